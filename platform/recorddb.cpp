@@ -1,0 +1,1091 @@
+#include "platform/recorddb.h"
+
+#include "platform/gbk.h"
+#include "platform/runtime.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// ---- file format ----
+//
+// One SQLite file: table "records" holds one row per record, ordered by "_ord" (the rowid,
+// so appends land at the end), with a "_deleted" flag and one column per field, named after
+// the field. Table "fields" keeps the descriptions so the types survive reopening.
+// application_id and user_version mark the file as ours.
+constexpr int kApplicationId = 0x574c4f47; // "WLOG"
+constexpr int kFormatVersion = 1;
+const char *const kOrdColumn = "_ord";
+const char *const kDeletedColumn = "_deleted";
+
+// Cipher settings, pinned rather than left to the library's defaults, so that a SQLCipher
+// whose defaults moved on (4.x: 4096-byte pages, 256000 iterations, SHA512) still opens
+// the file with "PRAGMA cipher_compatibility = 3" or with these values plus
+// cipher_hmac_algorithm = HMAC_SHA1 and cipher_kdf_algorithm = PBKDF2_HMAC_SHA1:
+// AES-256-CBC, 1024-byte pages, PBKDF2-HMAC-SHA1 with 64000 iterations for the key,
+// 2 for the HMAC key, HMAC-SHA1 on every page. The key is the password's UTF-8 bytes.
+struct CipherSetting
+{
+    const char *name;
+    const char *value;
+};
+constexpr CipherSetting kCipherSettings[] = {
+    {"cipher_page_size", "1024"},
+    {"kdf_iter", "64000"},
+    {"fast_kdf_iter", "2"},
+    {"cipher_use_hmac", "ON"},
+};
+constexpr qint64 kCipherPageSize = 1024;
+
+// ---- errors ----
+
+struct ErrorState
+{
+    DatabaseError code = DatabaseError::None;
+    QString text;
+};
+thread_local ErrorState tError;
+
+QString DefaultText(DatabaseError code)
+{
+    switch (code) {
+    case DatabaseError::None: return {};
+    case DatabaseError::NoDatabase: return QStringLiteral("没有打开的数据库");
+    case DatabaseError::NoCurrentRecord: return QStringLiteral("没有当前记录");
+    case DatabaseError::FileMissing: return QStringLiteral("数据库文件不存在");
+    case DatabaseError::FileExists: return QStringLiteral("数据库文件已存在");
+    case DatabaseError::AlreadyOpen: return QStringLiteral("数据库已经打开");
+    case DatabaseError::WrongPassword: return QStringLiteral("数据库密码不正确");
+    case DatabaseError::NotProtected: return QStringLiteral("数据库没有设置密码");
+    case DatabaseError::Damaged: return QStringLiteral("数据库文件已损坏");
+    case DatabaseError::CannotWrite: return QStringLiteral("无法写入数据库文件");
+    case DatabaseError::NoSuchField: return QStringLiteral("没有这个字段");
+    case DatabaseError::InvalidValue: return QStringLiteral("字段值无效");
+    case DatabaseError::Failed: return QStringLiteral("数据库操作失败");
+    }
+    return QStringLiteral("数据库操作失败");
+}
+
+const QString kFolderNotWritable = QStringLiteral("无法写入数据库文件夹");
+const QString kFolderMissing = QStringLiteral("数据库文件夹不存在");
+const QString kDiskFull = QStringLiteral("磁盘空间不足");
+
+bool Fail(DatabaseError code, const QString &text = {})
+{
+    tError.code = code;
+    tError.text = text.isEmpty() ? DefaultText(code) : text;
+    return false;
+}
+
+bool Succeed()
+{
+    tError.code = DatabaseError::None;
+    tError.text.clear();
+    return true;
+}
+
+// Never passes on SQLite's own message: it is English and could name internals.
+ErrorState FromSqlite(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return {DatabaseError::Damaged, DefaultText(DatabaseError::Damaged)};
+    case SQLITE_FULL:
+        return {DatabaseError::CannotWrite, kDiskFull};
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return {DatabaseError::CannotWrite, DefaultText(DatabaseError::CannotWrite)};
+    default:
+        return {DatabaseError::Failed, DefaultText(DatabaseError::Failed)};
+    }
+}
+
+bool FailSqlite(int rc)
+{
+    const ErrorState e = FromSqlite(rc);
+    return Fail(e.code, e.text);
+}
+
+// ---- SQLite handles ----
+
+struct ConnectionCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt *st) const { sqlite3_finalize(st); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+QString Quoted(const QString &identifier)
+{
+    QString out = identifier;
+    out.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+int Prepare(sqlite3 *db, const QString &sql, Statement &out)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr);
+    out.reset(st);
+    return rc;
+}
+
+// Runs a statement that needs no parameters to the end.
+int Exec(sqlite3 *db, const QString &sql)
+{
+    Statement st;
+    int rc = Prepare(db, sql, st);
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// First column of the first row as text (pragmas, counts).
+int QueryText(sqlite3 *db, const QString &sql, QString &out)
+{
+    Statement st;
+    int rc = Prepare(db, sql, st);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) {
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int BindText(sqlite3_stmt *st, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text64(st, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int BindBlob(sqlite3_stmt *st, int index, const QByteArray &bytes)
+{
+    return sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                               SQLITE_TRANSIENT);
+}
+
+// Steps a statement that returns no rows, then makes it ready for reuse.
+int StepDone(sqlite3_stmt *st)
+{
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// ---- files ----
+
+QByteArray Encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool FolderWritable(const QString &folder)
+{
+    return ::access(Encoded(folder).constData(), W_OK | X_OK) == 0;
+}
+
+bool SyncPath(const QString &path, bool directory)
+{
+    const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// An empty, exclusively created file beside target, for building a replacement in.
+QString MakeTempBeside(const QString &target)
+{
+    const QFileInfo info(target);
+    QByteArray pattern = Encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+void RemoveFile(const QString &path)
+{
+    ::unlink(Encoded(path).constData());
+}
+
+// Moves from onto to, failing with EEXIST rather than replacing an existing file.
+int RenameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray src = Encoded(from);
+    const QByteArray dst = Encoded(to);
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // File systems without RENAME_NOREPLACE: link() refuses an existing name as well.
+    if (::link(src.constData(), dst.constData()) != 0)
+        return errno;
+    ::unlink(src.constData());
+    return 0;
+}
+
+struct FileId
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+std::optional<FileId> IdOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(Encoded(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// ---- opening a file ----
+
+bool ValidType(int type)
+{
+    return type == FieldInteger || type == FieldText || type == FieldMemo;
+}
+
+bool ReservedName(const QString &name)
+{
+    return name.compare(QLatin1String(kOrdColumn), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String(kDeletedColumn), Qt::CaseInsensitive) == 0;
+}
+
+void ApplyCipherSettings(sqlite3 *db, const char *schema)
+{
+    for (const CipherSetting &s : kCipherSettings) {
+        const QString sql = QStringLiteral("PRAGMA %1%2 = %3")
+                                .arg(QLatin1String(schema), QLatin1String(s.name), QLatin1String(s.value));
+        Exec(db, sql);
+    }
+}
+
+struct Opened
+{
+    Connection conn;
+    QVector<FieldDesc> fields;
+    bool encrypted = false;
+};
+
+// Opens an existing file and proves it whole and keyed right before anyone reads from it.
+// Only reads: a refused file is left exactly as it was.
+std::optional<Opened> OpenFile(const QString &path, const std::optional<QString> &password, ErrorState &err)
+{
+    auto fail = [&err](DatabaseError code, const QString &text = {}) -> std::optional<Opened> {
+        err = {code, text.isEmpty() ? DefaultText(code) : text};
+        return std::nullopt;
+    };
+    auto failSqlite = [&err](int rc) -> std::optional<Opened> {
+        err = FromSqlite(rc);
+        return std::nullopt;
+    };
+
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly))
+        return fail(DatabaseError::Failed);
+    const QByteArray header = probe.read(16);
+    const qint64 size = probe.size();
+    probe.close();
+
+    // An encrypted file has no plain header; it is a whole number of cipher pages.
+    const bool plain = size == 0 || header == QByteArray("SQLite format 3\0", 16);
+    const bool pageShaped = size >= kCipherPageSize && size % kCipherPageSize == 0;
+    if (plain && password)
+        return fail(DatabaseError::NotProtected);
+    if (!plain && !pageShaped)
+        return fail(DatabaseError::Damaged);
+    if (!plain && !password)
+        return fail(DatabaseError::WrongPassword);
+
+    sqlite3 *raw = nullptr;
+    int rc = sqlite3_open_v2(Encoded(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Opened result;
+    result.conn.reset(raw);
+    if (rc != SQLITE_OK)
+        return failSqlite(rc);
+    sqlite3_busy_timeout(raw, 5000);
+
+    if (password) {
+        const QByteArray key = password->toUtf8();
+        if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
+            return fail(DatabaseError::Failed);
+        ApplyCipherSettings(raw, "");
+        result.encrypted = true;
+    }
+
+    // The key is only tried at the first read of a page.
+    QString answer;
+    rc = QueryText(raw, QStringLiteral("SELECT count(*) FROM sqlite_master"), answer);
+    if ((rc & 0xff) == SQLITE_NOTADB)
+        return fail(password ? DatabaseError::WrongPassword : DatabaseError::Damaged);
+    if (rc != SQLITE_OK)
+        return failSqlite(rc);
+
+    // Past this point the key is right: any further fault but a busy or full disk is damage.
+    auto failChecked = [&err](int code) -> std::optional<Opened> {
+        const int primary = code & 0xff;
+        err = FromSqlite(code);
+        if (err.code != DatabaseError::CannotWrite && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+            err = {DatabaseError::Damaged, DefaultText(DatabaseError::Damaged)};
+        return std::nullopt;
+    };
+    rc = QueryText(raw, QStringLiteral("PRAGMA quick_check(1)"), answer);
+    if (rc != SQLITE_OK)
+        return failChecked(rc);
+    if (answer != QLatin1String("ok"))
+        return fail(DatabaseError::Damaged);
+    if (QueryText(raw, QStringLiteral("PRAGMA application_id"), answer) != SQLITE_OK
+        || answer.toInt() != kApplicationId)
+        return fail(DatabaseError::Damaged);
+    if (QueryText(raw, QStringLiteral("PRAGMA user_version"), answer) != SQLITE_OK
+        || answer.toInt() != kFormatVersion)
+        return fail(DatabaseError::Damaged);
+
+    // A committed change survives the process dying: rollback journal, synced on commit.
+    // Temporary tables stay in memory so nothing decrypted reaches a temporary file.
+    if (QueryText(raw, QStringLiteral("PRAGMA journal_mode = DELETE"), answer) != SQLITE_OK
+        || answer.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0
+        || Exec(raw, QStringLiteral("PRAGMA synchronous = FULL")) != SQLITE_OK
+        || Exec(raw, QStringLiteral("PRAGMA temp_store = MEMORY")) != SQLITE_OK)
+        return fail(DatabaseError::Failed);
+
+    Statement st;
+    if (Prepare(raw, QStringLiteral("SELECT name, type, maxlen FROM fields ORDER BY pos"), st) != SQLITE_OK)
+        return fail(DatabaseError::Damaged);
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        FieldDesc f;
+        f.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+        f.type = sqlite3_column_int(st.get(), 1);
+        f.maxTextLength = sqlite3_column_int(st.get(), 2);
+        if (!ValidType(f.type) || f.name.isEmpty())
+            return fail(DatabaseError::Damaged);
+        result.fields.append(f);
+    }
+    if (rc != SQLITE_DONE || result.fields.isEmpty())
+        return fail(DatabaseError::Damaged);
+
+    QStringList columns{Quoted(QLatin1String(kOrdColumn)), Quoted(QLatin1String(kDeletedColumn))};
+    for (const FieldDesc &f : std::as_const(result.fields))
+        columns.append(Quoted(f.name));
+    if (Prepare(raw, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM records LIMIT 0"), st) != SQLITE_OK)
+        return fail(DatabaseError::Damaged);
+    return result;
+}
+
+// ---- an open database ----
+
+struct Database
+{
+    QString file;
+    QString alias;
+    FileId id;
+    Connection conn;
+    bool encrypted = false;
+    QVector<FieldDesc> fields;
+    // The rowids in file order, and the position in it (== size: past the end).
+    std::vector<sqlite3_int64> rows;
+    size_t pos = 0;
+
+    std::vector<Statement> reads;  // per field, prepared on first use
+    std::vector<Statement> writes; // per field
+    Statement insert;
+    Statement flag;
+
+    ~Database() { DropStatements(); }
+
+    void DropStatements()
+    {
+        reads.clear();
+        writes.clear();
+        insert.reset();
+        flag.reset();
+        reads.resize(size_t(fields.size()));
+        writes.resize(size_t(fields.size()));
+    }
+
+    bool HasCurrent() const { return pos < rows.size(); }
+    sqlite3_int64 CurrentRow() const { return rows[pos]; }
+
+    int LoadRows()
+    {
+        Statement st;
+        int rc = Prepare(conn.get(), QStringLiteral("SELECT ") + Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" FROM records ORDER BY ")
+                                         + Quoted(QLatin1String(kOrdColumn)), st);
+        if (rc != SQLITE_OK)
+            return rc;
+        std::vector<sqlite3_int64> loaded;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+            loaded.push_back(sqlite3_column_int64(st.get(), 0));
+        if (rc != SQLITE_DONE)
+            return rc;
+        rows = std::move(loaded);
+        return SQLITE_OK;
+    }
+
+    sqlite3_stmt *ReadStatement(size_t field)
+    {
+        if (!reads[field]
+            && Prepare(conn.get(), QStringLiteral("SELECT ") + Quoted(fields[qsizetype(field)].name) + QStringLiteral(" FROM records WHERE ")
+                                       + Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" = ?1"), reads[field]) != SQLITE_OK)
+            return nullptr;
+        return reads[field].get();
+    }
+
+    sqlite3_stmt *WriteStatement(size_t field)
+    {
+        if (!writes[field]
+            && Prepare(conn.get(), QStringLiteral("UPDATE records SET ") + Quoted(fields[qsizetype(field)].name) + QStringLiteral(" = ?1 WHERE ")
+                                       + Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" = ?2"), writes[field]) != SQLITE_OK)
+            return nullptr;
+        return writes[field].get();
+    }
+
+    sqlite3_stmt *InsertStatement()
+    {
+        if (!insert) {
+            QStringList columns, params;
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                columns.append(Quoted(fields[i].name));
+                params.append(u'?' + QString::number(i + 1));
+            }
+            if (Prepare(conn.get(), QStringLiteral("INSERT INTO records (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                                        + params.join(QStringLiteral(", ")) + u')', insert) != SQLITE_OK)
+                return nullptr;
+        }
+        return insert.get();
+    }
+
+    sqlite3_stmt *FlagStatement()
+    {
+        if (!flag
+            && Prepare(conn.get(), QStringLiteral("UPDATE records SET ") + Quoted(QLatin1String(kDeletedColumn)) + QStringLiteral(" = 1 WHERE ")
+                                       + Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" = ?1"), flag) != SQLITE_OK)
+            return nullptr;
+        return flag.get();
+    }
+};
+
+struct Registry
+{
+    // In opening order; the last one is current.
+    std::vector<std::shared_ptr<Database>> open;
+};
+
+std::recursive_mutex &DatabaseMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+Registry &Databases()
+{
+    static Registry registry;
+    return registry;
+}
+
+std::shared_ptr<Database> Current()
+{
+    auto &open = Databases().open;
+    return open.empty() ? nullptr : open.back();
+}
+
+std::shared_ptr<Database> ByAlias(const QString &alias)
+{
+    for (const auto &db : Databases().open)
+        if (db->alias == alias)
+            return db;
+    return nullptr;
+}
+
+QString AbsolutePath(const QString &file)
+{
+    return QFileInfo(NativePath(file)).absoluteFilePath();
+}
+
+// The value as the field stores it, or nothing when it cannot be stored there.
+std::optional<QVariant> StoredValue(const FieldDesc &field, const QVariant &value)
+{
+    if (field.type == FieldInteger) {
+        if (!value.isValid() || value.isNull())
+            return QVariant(0);
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return QVariant(0);
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (!ok || n < INT_MIN || n > INT_MAX)
+            return std::nullopt;
+        return QVariant(int(n));
+    }
+    if (!value.isValid())
+        return QVariant(QString());
+    if (!value.canConvert<QString>())
+        return std::nullopt;
+    const QString text = value.toString();
+    if (field.type == FieldText)
+        return QVariant(CutToGbkBytes(text, field.maxTextLength));
+    return QVariant(text);
+}
+
+int BindStored(sqlite3_stmt *st, int index, const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::Int)
+        return sqlite3_bind_int(st, index, stored.toInt());
+    return BindText(st, index, stored.toString());
+}
+
+QVariant ReadCurrentField(Database &db, int position)
+{
+    if (position < 1 || position > db.fields.size()) {
+        Fail(DatabaseError::NoSuchField);
+        return {};
+    }
+    if (!db.HasCurrent()) {
+        Fail(DatabaseError::NoCurrentRecord);
+        return {};
+    }
+    const size_t field = size_t(position - 1);
+    sqlite3_stmt *st = db.ReadStatement(field);
+    if (!st) {
+        Fail(DatabaseError::Failed);
+        return {};
+    }
+    sqlite3_bind_int64(st, 1, db.CurrentRow());
+    const int rc = sqlite3_step(st);
+    QVariant out;
+    if (rc == SQLITE_ROW) {
+        if (db.fields[position - 1].type == FieldInteger)
+            out = sqlite3_column_int(st, 0);
+        else
+            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                    sqlite3_column_bytes(st, 0));
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW) {
+        if (rc == SQLITE_DONE)
+            Fail(DatabaseError::Damaged);
+        else
+            FailSqlite(rc);
+        return {};
+    }
+    Succeed();
+    return out;
+}
+
+bool CheckFields(const QVector<FieldDesc> &fields)
+{
+    if (fields.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const FieldDesc &f = fields[i];
+        if (f.name.isEmpty() || f.name.contains(QChar(0)) || ReservedName(f.name) || !ValidType(f.type))
+            return false;
+        if (f.type == FieldText && f.maxTextLength <= 0)
+            return false;
+        for (qsizetype j = 0; j < i; ++j)
+            if (fields[j].name.compare(f.name, Qt::CaseInsensitive) == 0)
+                return false;
+    }
+    return true;
+}
+
+int BuildSchema(sqlite3 *db, const QVector<FieldDesc> &fields)
+{
+    QStringList columns{Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" INTEGER PRIMARY KEY"),
+                        Quoted(QLatin1String(kDeletedColumn)) + QStringLiteral(" INTEGER NOT NULL DEFAULT 0")};
+    for (const FieldDesc &f : fields)
+        columns.append(Quoted(f.name)
+                       + (f.type == FieldInteger ? QStringLiteral(" INTEGER NOT NULL DEFAULT 0") : QStringLiteral(" TEXT NOT NULL DEFAULT ''")));
+
+    int rc = Exec(db, QStringLiteral("BEGIN"));
+    if (rc == SQLITE_OK)
+        rc = Exec(db, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+    if (rc == SQLITE_OK)
+        rc = Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kFormatVersion));
+    if (rc == SQLITE_OK)
+        rc = Exec(db, QStringLiteral("CREATE TABLE fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                                     "type INTEGER NOT NULL, maxlen INTEGER NOT NULL)"));
+    if (rc == SQLITE_OK)
+        rc = Exec(db, QStringLiteral("CREATE TABLE records (") + columns.join(QStringLiteral(", ")) + u')');
+    Statement st;
+    if (rc == SQLITE_OK)
+        rc = Prepare(db, QStringLiteral("INSERT INTO fields (pos, name, type, maxlen) VALUES (?1, ?2, ?3, ?4)"), st);
+    for (qsizetype i = 0; rc == SQLITE_OK && i < fields.size(); ++i) {
+        sqlite3_bind_int(st.get(), 1, int(i + 1));
+        BindText(st.get(), 2, fields[i].name);
+        sqlite3_bind_int(st.get(), 3, fields[i].type);
+        sqlite3_bind_int(st.get(), 4, fields[i].maxTextLength);
+        rc = StepDone(st.get());
+    }
+    st.reset();
+    if (rc == SQLITE_OK)
+        rc = Exec(db, QStringLiteral("COMMIT"));
+    else
+        Exec(db, QStringLiteral("ROLLBACK"));
+    return rc;
+}
+
+// Writes the current database, encrypted with the password, into the empty file temp.
+int ExportEncrypted(sqlite3 *db, const QString &temp, const QString &password)
+{
+    Statement attach;
+    int rc = Prepare(db, QStringLiteral("ATTACH DATABASE ?1 AS rekeyed KEY ?2"), attach);
+    if (rc != SQLITE_OK)
+        return rc;
+    BindText(attach.get(), 1, temp);
+    BindBlob(attach.get(), 2, password.toUtf8());
+    rc = StepDone(attach.get());
+    attach.reset();
+    if (rc != SQLITE_OK)
+        return rc;
+
+    ApplyCipherSettings(db, "rekeyed.");
+    rc = Exec(db, QStringLiteral("PRAGMA rekeyed.synchronous = FULL"));
+    if (rc == SQLITE_OK)
+        rc = Exec(db, QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
+    if (rc == SQLITE_OK)
+        rc = Exec(db, QStringLiteral("PRAGMA rekeyed.application_id = %1").arg(kApplicationId));
+    if (rc == SQLITE_OK)
+        rc = Exec(db, QStringLiteral("PRAGMA rekeyed.user_version = %1").arg(kFormatVersion));
+    const int detached = Exec(db, QStringLiteral("DETACH DATABASE rekeyed"));
+    return rc != SQLITE_OK ? rc : detached;
+}
+
+} // namespace
+
+// ---- lock ----
+
+RecordDatabaseLock::RecordDatabaseLock()
+    : m_lock(DatabaseMutex())
+{
+}
+
+RecordDatabaseLock::~RecordDatabaseLock() = default;
+
+// ---- opening and closing ----
+
+bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields)
+{
+    RecordDatabaseLock lock;
+    if (!CheckFields(fields))
+        return Fail(DatabaseError::InvalidValue);
+    const QString path = AbsolutePath(file);
+    const QFileInfo info(path);
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return Fail(DatabaseError::FileMissing, kFolderMissing);
+    if (info.exists() || info.isSymLink())
+        return Fail(DatabaseError::FileExists);
+    if (!FolderWritable(info.absolutePath()))
+        return Fail(DatabaseError::CannotWrite, kFolderNotWritable);
+
+    // Built under a temporary name and moved into place whole.
+    const QString temp = MakeTempBeside(path);
+    if (temp.isEmpty())
+        return Fail(DatabaseError::CannotWrite, kFolderNotWritable);
+    int rc;
+    {
+        sqlite3 *raw = nullptr;
+        rc = sqlite3_open_v2(Encoded(temp).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        Connection conn(raw);
+        if (rc == SQLITE_OK)
+            rc = Exec(raw, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        if (rc == SQLITE_OK)
+            rc = Exec(raw, QStringLiteral("PRAGMA synchronous = FULL"));
+        if (rc == SQLITE_OK)
+            rc = BuildSchema(raw, fields);
+    }
+    if (rc != SQLITE_OK) {
+        RemoveFile(temp);
+        const bool invalid = (rc & 0xff) == SQLITE_ERROR; // e.g. names SQLite takes as equal
+        return invalid ? Fail(DatabaseError::InvalidValue) : FailSqlite(rc);
+    }
+    if (!SyncPath(temp, false)) {
+        RemoveFile(temp);
+        return Fail(DatabaseError::CannotWrite);
+    }
+    const int err = RenameNoReplace(temp, path);
+    if (err != 0) {
+        RemoveFile(temp);
+        return err == EEXIST ? Fail(DatabaseError::FileExists) : Fail(DatabaseError::CannotWrite, kFolderNotWritable);
+    }
+    SyncPath(info.absolutePath(), true);
+    return Succeed();
+}
+
+bool OpenDatabase(const QString &file, const QString &alias, const std::optional<QString> &password)
+{
+    RecordDatabaseLock lock;
+    const QString path = AbsolutePath(file);
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return Fail(DatabaseError::FileMissing);
+    const std::optional<FileId> id = IdOf(path);
+    if (!id)
+        return Fail(DatabaseError::FileMissing);
+    for (const auto &db : Databases().open)
+        if (db->id == *id || db->alias == alias)
+            return Fail(DatabaseError::AlreadyOpen);
+    // Every change needs a journal beside the file: refuse now rather than at the first write.
+    if (!FolderWritable(info.absolutePath()))
+        return Fail(DatabaseError::CannotWrite, kFolderNotWritable);
+    if (::access(Encoded(path).constData(), R_OK | W_OK) != 0)
+        return Fail(DatabaseError::CannotWrite);
+
+    ErrorState err;
+    std::optional<Opened> opened = OpenFile(path, password, err);
+    if (!opened)
+        return Fail(err.code, err.text);
+
+    auto db = std::make_shared<Database>();
+    db->file = path;
+    db->alias = alias;
+    db->id = *id;
+    db->conn = std::move(opened->conn);
+    db->encrypted = opened->encrypted;
+    db->fields = opened->fields;
+    db->DropStatements();
+    const int rc = db->LoadRows();
+    if (rc != SQLITE_OK)
+        return FailSqlite(rc);
+    db->pos = 0;
+    Databases().open.push_back(std::move(db));
+    return Succeed();
+}
+
+bool SetDatabasePassword(const QString &password)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    if (password.isEmpty())
+        return Fail(DatabaseError::InvalidValue, QStringLiteral("密码不能为空"));
+    const QString folder = QFileInfo(db->file).absolutePath();
+    if (!FolderWritable(folder))
+        return Fail(DatabaseError::CannotWrite, kFolderNotWritable);
+
+    // An encrypted copy is written and proven beside the file, then renamed over it: a
+    // process that dies on the way leaves the old file whole (and at worst a stray copy).
+    const QString temp = MakeTempBeside(db->file);
+    if (temp.isEmpty())
+        return Fail(DatabaseError::CannotWrite, kFolderNotWritable);
+    auto abandon = [&temp](DatabaseError code, const QString &text = {}) {
+        RemoveFile(temp);
+        return Fail(code, text);
+    };
+
+    struct stat original {};
+    if (::stat(Encoded(db->file).constData(), &original) == 0)
+        ::chmod(Encoded(temp).constData(), original.st_mode & 07777);
+
+    int rc = ExportEncrypted(db->conn.get(), temp, password);
+    if (rc != SQLITE_OK) {
+        const ErrorState e = FromSqlite(rc);
+        return abandon(e.code, e.text);
+    }
+    {
+        ErrorState err;
+        std::optional<Opened> check = OpenFile(temp, password, err);
+        QString count;
+        if (!check || QueryText(check->conn.get(), QStringLiteral("SELECT count(*) FROM records"), count) != SQLITE_OK
+            || count.toULongLong() != db->rows.size())
+            return abandon(DatabaseError::Failed);
+    }
+    if (!SyncPath(temp, false))
+        return abandon(DatabaseError::CannotWrite);
+    if (::rename(Encoded(temp).constData(), Encoded(db->file).constData()) != 0)
+        return abandon(DatabaseError::CannotWrite, kFolderNotWritable);
+    SyncPath(folder, true);
+
+    // The file now is the encrypted one; the old connection still points at the old inode.
+    const sqlite3_int64 currentRow = db->HasCurrent() ? db->CurrentRow() : -1;
+    db->DropStatements();
+    db->conn.reset();
+    ErrorState err;
+    std::optional<Opened> reopened = OpenFile(db->file, password, err);
+    const std::optional<FileId> id = IdOf(db->file);
+    if (!reopened || !id) {
+        auto &open = Databases().open;
+        open.erase(std::find(open.begin(), open.end(), db));
+        return Fail(DatabaseError::Failed);
+    }
+    db->conn = std::move(reopened->conn);
+    db->encrypted = true;
+    db->id = *id;
+    rc = db->LoadRows();
+    if (rc != SQLITE_OK)
+        return FailSqlite(rc);
+    db->pos = db->rows.size();
+    for (size_t i = 0; i < db->rows.size(); ++i)
+        if (db->rows[i] == currentRow)
+            db->pos = i;
+    return Succeed();
+}
+
+bool CloseDatabase(const std::optional<QString> &alias)
+{
+    RecordDatabaseLock lock;
+    auto &open = Databases().open;
+    const auto db = alias ? ByAlias(*alias) : Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    open.erase(std::find(open.begin(), open.end(), db));
+    return Succeed();
+}
+
+void CloseAllDatabases()
+{
+    RecordDatabaseLock lock;
+    Databases().open.clear();
+    Succeed();
+}
+
+QVector<FieldDesc> DatabaseFields()
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db) {
+        Fail(DatabaseError::NoDatabase);
+        return {};
+    }
+    Succeed();
+    return db->fields;
+}
+
+// ---- cursor ----
+
+bool GoToFirstRecord()
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    db->pos = 0;
+    return db->HasCurrent() ? Succeed() : Fail(DatabaseError::NoCurrentRecord);
+}
+
+bool GoToRecord(int oneBased)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    if (oneBased < 1 || size_t(oneBased) > db->rows.size())
+        return Fail(DatabaseError::NoCurrentRecord, QStringLiteral("没有这条记录"));
+    db->pos = size_t(oneBased - 1);
+    return Succeed();
+}
+
+bool SkipRecords(int count)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    const long long size = static_cast<long long>(db->rows.size());
+    const long long target = static_cast<long long>(db->pos) + count;
+    if (target < 0) {
+        db->pos = 0;
+        return Fail(DatabaseError::NoCurrentRecord);
+    }
+    if (target >= size) {
+        db->pos = db->rows.size();
+        return Fail(DatabaseError::NoCurrentRecord);
+    }
+    db->pos = size_t(target);
+    return Succeed();
+}
+
+int RecordCount()
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db) {
+        Fail(DatabaseError::NoDatabase);
+        return 0;
+    }
+    Succeed();
+    return int(db->rows.size());
+}
+
+bool FindRecord(const std::function<bool()> &condition)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    if (!condition)
+        return Fail(DatabaseError::InvalidValue);
+    while (db->HasCurrent()) {
+        const bool hit = condition();
+        // The condition may have closed or replaced the database under us.
+        if (Current() != db)
+            return Fail(DatabaseError::NoDatabase);
+        if (hit && db->HasCurrent())
+            return Succeed();
+        if (db->HasCurrent())
+            ++db->pos;
+    }
+    return Fail(DatabaseError::NoCurrentRecord, QStringLiteral("没有找到记录"));
+}
+
+QVariant ReadField(int position)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db) {
+        Fail(DatabaseError::NoDatabase);
+        return {};
+    }
+    return ReadCurrentField(*db, position);
+}
+
+QVariant ReadFieldOfDatabase(int position, const std::optional<QString> &alias)
+{
+    RecordDatabaseLock lock;
+    const auto db = alias ? ByAlias(*alias) : Current();
+    if (!db) {
+        Fail(DatabaseError::NoDatabase);
+        return {};
+    }
+    return ReadCurrentField(*db, position);
+}
+
+// ---- changes; each one is its own committed transaction ----
+
+bool WriteField(const QString &name, const QVariant &value)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    qsizetype field = -1;
+    for (qsizetype i = 0; i < db->fields.size(); ++i)
+        if (db->fields[i].name == name)
+            field = i;
+    if (field < 0)
+        return Fail(DatabaseError::NoSuchField);
+    if (!db->HasCurrent())
+        return Fail(DatabaseError::NoCurrentRecord);
+    const std::optional<QVariant> stored = StoredValue(db->fields[field], value);
+    if (!stored)
+        return Fail(DatabaseError::InvalidValue);
+    sqlite3_stmt *st = db->WriteStatement(size_t(field));
+    if (!st)
+        return Fail(DatabaseError::Failed);
+    BindStored(st, 1, *stored);
+    sqlite3_bind_int64(st, 2, db->CurrentRow());
+    const int rc = StepDone(st);
+    return rc == SQLITE_OK ? Succeed() : FailSqlite(rc);
+}
+
+bool AddRecord(const QVariantList &values)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    if (values.size() > db->fields.size())
+        return Fail(DatabaseError::InvalidValue);
+    sqlite3_stmt *st = db->InsertStatement();
+    if (!st)
+        return Fail(DatabaseError::Failed);
+    for (qsizetype i = 0; i < db->fields.size(); ++i) {
+        const std::optional<QVariant> stored = StoredValue(db->fields[i], i < values.size() ? values[i] : QVariant());
+        if (!stored) {
+            sqlite3_clear_bindings(st);
+            return Fail(DatabaseError::InvalidValue);
+        }
+        BindStored(st, int(i + 1), *stored);
+    }
+    const int rc = StepDone(st);
+    if (rc != SQLITE_OK)
+        return FailSqlite(rc);
+    db->rows.push_back(sqlite3_last_insert_rowid(db->conn.get()));
+    db->pos = db->rows.size() - 1;
+    return Succeed();
+}
+
+bool DeleteRecord()
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    if (!db->HasCurrent())
+        return Fail(DatabaseError::NoCurrentRecord);
+    sqlite3_stmt *st = db->FlagStatement();
+    if (!st)
+        return Fail(DatabaseError::Failed);
+    sqlite3_bind_int64(st, 1, db->CurrentRow());
+    const int rc = StepDone(st);
+    return rc == SQLITE_OK ? Succeed() : FailSqlite(rc);
+}
+
+bool PurgeDeletedRecords()
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    int rc = Exec(db->conn.get(), QStringLiteral("DELETE FROM records WHERE ") + Quoted(QLatin1String(kDeletedColumn)) + QStringLiteral(" <> 0"));
+    const int loaded = db->LoadRows();
+    db->pos = 0;
+    if (rc != SQLITE_OK)
+        return FailSqlite(rc);
+    if (loaded != SQLITE_OK)
+        return FailSqlite(loaded);
+    // VACUUM rebuilds the file through the journal, so the purge is compacted all or not at all,
+    // and what was deleted does not linger in free pages. It cannot run with statements active.
+    db->DropStatements();
+    rc = Exec(db->conn.get(), QStringLiteral("VACUUM"));
+    return rc == SQLITE_OK ? Succeed() : FailSqlite(rc);
+}
+
+QString LastDatabaseError()
+{
+    return tError.text;
+}
+
+DatabaseError LastDatabaseErrorCode()
+{
+    return tError.code;
+}
+
+} // namespace platform

@@ -1,0 +1,637 @@
+#include "platform/units_p.h"
+#include "platform/runtime.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cmath>
+
+namespace platform {
+
+QColor FromBgr(int bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+int ToBgr(const QColor &c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+QPixmap PixmapFromBytes(const QByteArray &bytes)
+{
+    QPixmap pm;
+    if (!bytes.isEmpty())
+        pm.loadFromData(bytes);
+    return pm;
+}
+
+namespace {
+double ScreenDpi()
+{
+    if (auto *screen = QGuiApplication::primaryScreen())
+        return screen->logicalDotsPerInchY();
+    return 96.0;
+}
+
+// Font sizes are read and written in points, held as a character height in pixels.
+int PointsOf(const QFont &f)
+{
+    const int px = f.pixelSize() > 0 ? f.pixelSize() : int(std::lround(f.pointSizeF() * ScreenDpi() / 72.0));
+    return int(std::lround(px * 72.0 / ScreenDpi()));
+}
+
+void SetPoints(QWidget *w, int points)
+{
+    QFont f = w->font();
+    f.setPixelSize(std::max(1, int(std::lround(points * ScreenDpi() / 72.0))));
+    w->setFont(f);
+}
+
+QString ToWindowsText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+QString FromWindowsText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+Qt::Alignment ToQt(Align a)
+{
+    switch (a) {
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+    case Align::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Keeps a unit's colours when it is disabled: disabling changes input, not the look,
+// except where a unit greys itself on purpose.
+void SetBothGroups(QPalette &pal, QPalette::ColorRole role, const QColor &c)
+{
+    pal.setColor(QPalette::Active, role, c);
+    pal.setColor(QPalette::Inactive, role, c);
+    pal.setColor(QPalette::Disabled, role, c);
+}
+} // namespace
+
+// ---- UnitBase: the properties every widget unit shares ----
+
+QVariant UnitBase::get(Prop p)
+{
+    QWidget *w = widget();
+    if (!w)
+        return {};
+    switch (p) {
+    case Prop::Visible: return !w->isHidden();
+    case Prop::Disabled: return ownDisabled;
+    case Prop::Left: return w->x();
+    case Prop::Top: return w->y();
+    case Prop::Width: return w->width();
+    case Prop::Height: return w->height();
+    case Prop::TextColor: return textColor;
+    case Prop::BackColor: return backColor;
+    case Prop::FontSize: return PointsOf(w->font());
+    case Prop::Bold: return w->font().bold();
+    default: return {};
+    }
+}
+
+bool UnitBase::set(Prop p, const QVariant &v)
+{
+    QWidget *w = widget();
+    if (!w)
+        return false;
+    switch (p) {
+    case Prop::Visible: w->setVisible(v.toBool()); return true;
+    case Prop::Disabled:
+        ownDisabled = v.toBool();
+        w->setEnabled(!ownDisabled);
+        return true;
+    case Prop::Left: w->move(v.toInt(), w->y()); return true;
+    case Prop::Top: w->move(w->x(), v.toInt()); return true;
+    case Prop::Width: w->resize(v.toInt(), w->height()); return true;
+    case Prop::Height: w->resize(w->width(), v.toInt()); return true;
+    case Prop::TextColor: textColor = v.toInt(); applyColors(); w->update(); return true;
+    case Prop::BackColor: backColor = v.toInt(); applyColors(); w->update(); return true;
+    case Prop::FontSize: SetPoints(w, v.toInt()); return true;
+    case Prop::Bold: {
+        QFont f = w->font();
+        f.setBold(v.toBool());
+        w->setFont(f);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- edit boxes ----
+
+EditLine::EditLine(QWidget *parent) : WidgetUnit<QLineEdit>(parent)
+{
+    setFrame(false);
+}
+
+QVariant EditLine::get(Prop p)
+{
+    switch (p) {
+    case Prop::Content: return text();
+    case Prop::ReadOnly: return isReadOnly();
+    default: return UnitBase::get(p);
+    }
+}
+
+bool EditLine::set(Prop p, const QVariant &v)
+{
+    switch (p) {
+    case Prop::Content: setText(v.toString()); return true;
+    case Prop::ReadOnly: setReadOnly(v.toBool()); return true;
+    default: return UnitBase::set(p, v);
+    }
+}
+
+void EditLine::applyColors()
+{
+    QPalette pal = palette();
+    if (textColor != DefaultColor)
+        pal.setColor(QPalette::Text, FromBgr(textColor));
+    if (backColor != DefaultColor)
+        SetBothGroups(pal, QPalette::Base, FromBgr(backColor));
+    setPalette(pal);
+}
+
+EditText::EditText(QWidget *parent) : WidgetUnit<QTextEdit>(parent)
+{
+    setAcceptRichText(false);
+    setFrameStyle(QFrame::NoFrame);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    document()->setDocumentMargin(1);
+}
+
+QVariant EditText::get(Prop p)
+{
+    switch (p) {
+    case Prop::Content: return ToWindowsText(toPlainText());
+    case Prop::ReadOnly: return isReadOnly();
+    default: return UnitBase::get(p);
+    }
+}
+
+bool EditText::set(Prop p, const QVariant &v)
+{
+    switch (p) {
+    case Prop::Content:
+        setPlainText(FromWindowsText(v.toString()));
+        applyAlignment();
+        return true;
+    case Prop::ReadOnly: setReadOnly(v.toBool()); return true;
+    default: return UnitBase::set(p, v);
+    }
+}
+
+void EditText::appendText(const QString &windowsText)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(FromWindowsText(windowsText));
+    applyAlignment();
+    // A status log shows its newest line.
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void EditText::applyAlignment()
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(ToQt(align));
+    document()->setDefaultTextOption(option);
+}
+
+void EditText::applyColors()
+{
+    QPalette pal = palette();
+    if (UnitBase::textColor != DefaultColor)
+        pal.setColor(QPalette::Text, FromBgr(UnitBase::textColor));
+    if (backColor != DefaultColor)
+        SetBothGroups(pal, QPalette::Base, FromBgr(backColor));
+    setPalette(pal);
+}
+
+// ---- picture box ----
+
+PicBoxWidget::PicBoxWidget(QWidget *parent) : WidgetUnit<QWidget>(parent) {}
+
+QVariant PicBoxWidget::get(Prop p)
+{
+    switch (p) {
+    case Prop::Picture: return bytes_;
+    case Prop::Animation: return animate_;
+    default: return UnitBase::get(p);
+    }
+}
+
+bool PicBoxWidget::set(Prop p, const QVariant &v)
+{
+    switch (p) {
+    case Prop::Picture: setPictureBytes(v.toByteArray()); return true;
+    case Prop::Animation:
+        animate_ = v.toBool();
+        if (movie_) {
+            if (animate_)
+                movie_->start();
+            else
+                movie_->stop();
+        }
+        update();
+        return true;
+    default: return UnitBase::set(p, v);
+    }
+}
+
+void PicBoxWidget::setPictureBytes(const QByteArray &bytes)
+{
+    bytes_ = bytes;
+    movie_.reset();
+    movieData_.reset();
+    pixmap_ = QPixmap();
+    if (bytes.startsWith("GIF8")) {
+        movieData_ = std::make_unique<QBuffer>();
+        movieData_->setData(bytes_);
+        movieData_->open(QIODevice::ReadOnly);
+        movie_ = std::make_unique<QMovie>(movieData_.get());
+        QObject::connect(movie_.get(), &QMovie::frameChanged, this, [this] { update(); });
+        movie_->jumpToFrame(0);
+        if (animate_)
+            movie_->start();
+    } else {
+        pixmap_ = PixmapFromBytes(bytes);
+    }
+    update();
+}
+
+void PicBoxWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (backColor != DefaultColor)
+        painter.fillRect(rect(), FromBgr(backColor));
+    if (movie_)
+        painter.drawPixmap(0, 0, movie_->currentPixmap());
+    else if (!pixmap_.isNull())
+        painter.drawPixmap(0, 0, pixmap_);
+}
+
+// ---- shape box ----
+
+ShapeWidget::ShapeWidget(QWidget *parent) : WidgetUnit<QWidget>(parent) {}
+
+QVariant ShapeWidget::get(Prop p)
+{
+    return UnitBase::get(p);
+}
+
+bool ShapeWidget::set(Prop p, const QVariant &v)
+{
+    return UnitBase::set(p, v);
+}
+
+void ShapeWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (line) {
+        painter.fillRect(rect(), FromBgr(lineColor == DefaultColor ? 0x000000 : lineColor));
+        return;
+    }
+    if (backColor != DefaultColor)
+        painter.fillRect(rect(), FromBgr(backColor));
+    if (lineColor != DefaultColor && width() > 0 && height() > 0) {
+        painter.setPen(FromBgr(lineColor));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+// ---- labels ----
+
+LabelWidget::LabelWidget(QWidget *parent, bool transparent)
+    : WidgetUnit<QWidget>(parent), transparent_(transparent)
+{
+}
+
+QVariant LabelWidget::get(Prop p)
+{
+    switch (p) {
+    case Prop::Caption: return caption_;
+    case Prop::Picture: return pictureBytes_;
+    default: return UnitBase::get(p);
+    }
+}
+
+bool LabelWidget::set(Prop p, const QVariant &v)
+{
+    switch (p) {
+    case Prop::Caption: caption_ = v.toString(); update(); return true;
+    case Prop::Picture:
+        pictureBytes_ = v.toByteArray();
+        picture_ = PixmapFromBytes(pictureBytes_);
+        update();
+        return true;
+    default: return UnitBase::set(p, v);
+    }
+}
+
+void LabelWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!transparent_ && backColor != DefaultColor)
+        painter.fillRect(rect(), FromBgr(backColor));
+    if (!picture_.isNull())
+        painter.drawPixmap(rect(), picture_);
+    painter.setFont(font());
+    painter.setPen(textColor == DefaultColor ? QColor(Qt::black) : FromBgr(textColor));
+    painter.drawText(rect(), int(ToQt(align) | Qt::AlignVCenter | Qt::TextWordWrap), caption_);
+}
+
+// ---- picture button ----
+
+PicButton::PicButton(QWidget *parent) : WidgetUnit<QAbstractButton>(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+QVariant PicButton::get(Prop p)
+{
+    switch (p) {
+    case Prop::Picture:
+    case Prop::NormalPicture: return normal_;
+    case Prop::HoverPicture: return hover_;
+    case Prop::PressedPicture: return pressed_;
+    default: return UnitBase::get(p);
+    }
+}
+
+bool PicButton::set(Prop p, const QVariant &v)
+{
+    switch (p) {
+    case Prop::Picture:
+    case Prop::NormalPicture:
+        normal_ = v.toByteArray();
+        normalPix_ = PixmapFromBytes(normal_);
+        break;
+    case Prop::HoverPicture:
+        hover_ = v.toByteArray();
+        hoverPix_ = PixmapFromBytes(hover_);
+        break;
+    case Prop::PressedPicture:
+        pressed_ = v.toByteArray();
+        pressedPix_ = PixmapFromBytes(pressed_);
+        break;
+    default: return UnitBase::set(p, v);
+    }
+    update();
+    return true;
+}
+
+bool PicButton::event(QEvent *e)
+{
+    if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave)
+        update();
+    return QAbstractButton::event(e);
+}
+
+void PicButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap *pm = &normalPix_;
+    if (!isEnabled())
+        painter.setOpacity(0.35);
+    else if (isDown() && !pressedPix_.isNull())
+        pm = &pressedPix_;
+    else if (underMouse() && !hoverPix_.isNull())
+        pm = &hoverPix_;
+    if (!pm->isNull())
+        painter.drawPixmap(rect(), *pm);
+}
+
+// ---- date picker ----
+
+DatePickerWidget::DatePickerWidget(QWidget *parent) : WidgetUnit<QDateTimeEdit>(parent)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy/M/d"));
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    setFrame(false);
+}
+
+QVariant DatePickerWidget::get(Prop p)
+{
+    if (p == Prop::DateTime)
+        return dateTime();
+    return UnitBase::get(p);
+}
+
+bool DatePickerWidget::set(Prop p, const QVariant &v)
+{
+    if (p == Prop::DateTime) {
+        setDateTime(v.toDateTime());
+        return true;
+    }
+    return UnitBase::set(p, v);
+}
+
+// ---- tree box ----
+
+TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 15));
+    setIndentation(16);
+    header()->setStretchLastSection(true);
+}
+
+int TreeWidget::indexOf(QTreeWidgetItem *item) const
+{
+    if (!item)
+        return -1;
+    if (!positionsValid_) {
+        positions_.clear();
+        for (int i = 0; i < order.size(); ++i)
+            positions_.insert(order.at(i), i);
+        positionsValid_ = true;
+    }
+    return positions_.value(item, -1);
+}
+
+void TreeWidget::insertOrdered(int at, QTreeWidgetItem *item)
+{
+    if (at >= order.size()) {
+        order.push_back(item);
+        if (positionsValid_)
+            positions_.insert(item, int(order.size()) - 1);
+    } else {
+        order.insert(at, item);
+        positionsValid_ = false;
+    }
+}
+
+void TreeWidget::clearOrder()
+{
+    order.clear();
+    positions_.clear();
+    positionsValid_ = true;
+}
+
+QTreeWidgetItem *TreeWidget::itemAt(int index) const
+{
+    return index >= 0 && index < order.size() ? order.at(index) : nullptr;
+}
+
+QVariant TreeWidget::get(Prop p)
+{
+    if (p == Prop::CurrentIndex)
+        return indexOf(currentItem());
+    return UnitBase::get(p);
+}
+
+bool TreeWidget::set(Prop p, const QVariant &v)
+{
+    if (p == Prop::CurrentIndex) {
+        setCurrentItem(itemAt(v.toInt()));
+        return true;
+    }
+    return UnitBase::set(p, v);
+}
+
+void TreeWidget::applyColors()
+{
+    QPalette pal = palette();
+    if (textColor != DefaultColor)
+        SetBothGroups(pal, QPalette::Text, FromBgr(textColor));
+    if (backColor != DefaultColor) {
+        SetBothGroups(pal, QPalette::Base, FromBgr(backColor));
+        SetBothGroups(pal, QPalette::Window, FromBgr(backColor));
+    }
+    setPalette(pal);
+}
+
+void TreeWidget::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::RightButton) {
+        // A right click makes the item current first, then tells the handler.
+        if (QTreeWidgetItem *item = QTreeWidget::itemAt(e->position().toPoint())) {
+            setCurrentItem(item);
+            if (owner)
+                owner->fire(unitName, Event::ItemRightClicked, EventArgs{indexOf(item), 0, 0, 0});
+        }
+        e->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(e);
+}
+
+void TreeWidget::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::RightButton) {
+        const QPoint pos = e->position().toPoint();
+        if (owner)
+            owner->fire(unitName, Event::RightButtonUp, EventArgs{-1, pos.x(), pos.y(), int(e->modifiers())});
+        e->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(e);
+}
+
+// ---- check box, combo box ----
+
+CheckBoxWidget::CheckBoxWidget(QWidget *parent) : WidgetUnit<QCheckBox>(parent) {}
+
+QVariant CheckBoxWidget::get(Prop p)
+{
+    switch (p) {
+    case Prop::Checked: return isChecked();
+    case Prop::Caption: return text();
+    default: return UnitBase::get(p);
+    }
+}
+
+bool CheckBoxWidget::set(Prop p, const QVariant &v)
+{
+    switch (p) {
+    case Prop::Checked: setChecked(v.toBool()); return true;
+    case Prop::Caption: setText(v.toString()); return true;
+    default: return UnitBase::set(p, v);
+    }
+}
+
+ComboBoxWidget::ComboBoxWidget(QWidget *parent) : WidgetUnit<QComboBox>(parent) {}
+
+QVariant ComboBoxWidget::get(Prop p)
+{
+    switch (p) {
+    case Prop::CurrentIndex: return currentIndex();
+    case Prop::Content: return currentText();
+    default: return UnitBase::get(p);
+    }
+}
+
+bool ComboBoxWidget::set(Prop p, const QVariant &v)
+{
+    switch (p) {
+    case Prop::CurrentIndex: setCurrentIndex(v.toInt()); return true;
+    case Prop::Content: setCurrentText(v.toString()); return true;
+    default: return UnitBase::set(p, v);
+    }
+}
+
+// ---- timer ----
+
+TimerUnit::TimerUnit(QObject *parent) : QObject(parent)
+{
+    timer.setTimerType(Qt::PreciseTimer);
+}
+
+QVariant TimerUnit::get(Prop p)
+{
+    if (p == Prop::Interval)
+        return interval_;
+    return {};
+}
+
+bool TimerUnit::set(Prop p, const QVariant &v)
+{
+    if (p != Prop::Interval)
+        return false;
+    interval_ = v.toInt();
+    if (interval_ <= 0) {
+        timer.stop();
+        return true;
+    }
+    const int scaled = int(std::lround(interval_ * TimeScale()));
+    const int period = std::max({scaled, MinimumTimerPeriod(), 1});
+    if (!timer.isActive() || timer.interval() != period)
+        timer.start(period);
+    return true;
+}
+
+
+} // namespace platform

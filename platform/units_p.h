@@ -1,0 +1,248 @@
+#pragma once
+// Widget classes behind the unit types. Private to the platform layer.
+#include "platform/window.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHash>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <memory>
+
+namespace platform {
+
+class WindowInstance;
+
+QColor FromBgr(int bgr);
+int ToBgr(const QColor &c);
+QPixmap PixmapFromBytes(const QByteArray &bytes);
+
+// What every unit has: its name, its window, and property access by role.
+class UnitBase {
+public:
+    virtual ~UnitBase() = default;
+    virtual QWidget *widget() { return nullptr; }
+    virtual QVariant get(Prop p);
+    virtual bool set(Prop p, const QVariant &v);
+
+    WindowInstance *owner = nullptr;
+    QString unitName;
+    UnitType type = UnitType::Label;
+    int textColor = DefaultColor;
+    int backColor = DefaultColor;
+    bool ownDisabled = false;
+
+protected:
+    virtual void applyColors() {}
+};
+
+// The unit is the widget itself.
+template <class W>
+class WidgetUnit : public W, public UnitBase {
+public:
+    using W::W;
+    QWidget *widget() override { return this; }
+};
+
+class EditLine : public WidgetUnit<QLineEdit> {
+public:
+    explicit EditLine(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+
+protected:
+    void applyColors() override;
+};
+
+class EditText : public WidgetUnit<QTextEdit> {
+public:
+    explicit EditText(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+    void appendText(const QString &windowsText);
+    Align align = Align::Left;
+
+protected:
+    void applyColors() override;
+    void applyAlignment();
+};
+
+class PicBoxWidget : public WidgetUnit<QWidget> {
+public:
+    explicit PicBoxWidget(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void setPictureBytes(const QByteArray &bytes);
+    QByteArray bytes_;
+    QPixmap pixmap_;
+    std::unique_ptr<QMovie> movie_;
+    std::unique_ptr<QBuffer> movieData_;
+    bool animate_ = false;
+};
+
+class ShapeWidget : public WidgetUnit<QWidget> {
+public:
+    explicit ShapeWidget(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+    int lineColor = DefaultColor;
+    bool line = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+class LabelWidget : public WidgetUnit<QWidget> {
+public:
+    LabelWidget(QWidget *parent, bool transparent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+    Align align = Align::Left;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool transparent_;
+    QString caption_;
+    QByteArray pictureBytes_;
+    QPixmap picture_;
+};
+
+class PicButton : public WidgetUnit<QAbstractButton> {
+public:
+    explicit PicButton(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool event(QEvent *e) override;
+
+private:
+    QByteArray normal_, hover_, pressed_;
+    QPixmap normalPix_, hoverPix_, pressedPix_;
+};
+
+class DatePickerWidget : public WidgetUnit<QDateTimeEdit> {
+public:
+    explicit DatePickerWidget(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+};
+
+class TreeWidget : public WidgetUnit<QTreeWidget> {
+public:
+    explicit TreeWidget(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+
+    // Items in depth-first pre-order, kept as the tree changes.
+    QVector<QTreeWidgetItem *> order;
+    QVector<QIcon> images;
+    int indexOf(QTreeWidgetItem *item) const;
+    QTreeWidgetItem *itemAt(int index) const;
+    void insertOrdered(int at, QTreeWidgetItem *item);
+    void clearOrder();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void applyColors() override;
+
+private:
+    // Index of each item in `order`; rebuilt lazily after an insertion in the middle.
+    mutable QHash<QTreeWidgetItem *, int> positions_;
+    mutable bool positionsValid_ = true;
+};
+
+class CheckBoxWidget : public WidgetUnit<QCheckBox> {
+public:
+    explicit CheckBoxWidget(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+};
+
+class ComboBoxWidget : public WidgetUnit<QComboBox> {
+public:
+    explicit ComboBoxWidget(QWidget *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+};
+
+// Non-visual units.
+class TimerUnit : public QObject, public UnitBase {
+public:
+    explicit TimerUnit(QObject *parent);
+    QVariant get(Prop p) override;
+    bool set(Prop p, const QVariant &v) override;
+    QTimer timer;
+
+private:
+    int interval_ = 0;
+};
+
+class BalloonUnit : public QObject, public UnitBase {
+public:
+    explicit BalloonUnit(QObject *parent);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QHash<QObject *, QString> tips;
+};
+
+class PlainObjectUnit : public QObject, public UnitBase {
+public:
+    using QObject::QObject;
+};
+
+// A window loaded from its template.
+class WindowInstance : public QWidget {
+public:
+    WindowInstance(const WindowTemplate &tpl);
+    ~WindowInstance() override;
+
+    const WindowTemplate &tpl() const { return tpl_; }
+    QString templateName() const { return tpl_.window.name; }
+    UnitBase *unit(const QString &name) const;
+    QObject *unitObject(const QString &name) const { return units_.value(name); }
+    bool fire(const QString &unit, Event event, const EventArgs &args = {});
+    void build();
+    void destroyNow();
+    bool destroying = false;
+    bool dragAnywhere() const { return tpl_.window.dragAnywhere; }
+    void makeDraggable(QWidget *w);
+    bool moveFocusOn() { return focusNextPrevChild(true); }
+    int backColor = DefaultColor;
+    int windowState() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    UnitBase *createUnit(const UnitSpec &spec, QWidget *parent);
+    WindowTemplate tpl_;
+    QHash<QString, QObject *> units_;
+    QHash<QObject *, QString> namesOf_;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+};
+
+WindowInstance *FindWindowInstance(const QString &name);
+UnitBase *FindUnit(const QString &window, const QString &unit);
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#include "testenv.h"
+
+#include "platform/runtime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QStandardPaths>
+
+namespace testenv {
+namespace {
+std::unique_ptr<QTemporaryDir> &RunDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+void Prepare(double timeScale)
+{
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString dir = QDir::tempPath() + QStringLiteral("/worklog-xdg");
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    }
+    platform::RuntimeStartup();
+    platform::SetTimeScale(timeScale);
+    FreshRunDirectory();
+}
+
+QString FreshRunDirectory()
+{
+    RunDir() = std::make_unique<QTemporaryDir>();
+    platform::SetRunDirectoryForTest(RunDir()->path());
+    return RunDir()->path();
+}
+
+} // namespace testenv

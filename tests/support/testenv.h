@@ -1,0 +1,16 @@
+#pragma once
+// Shared set-up of the test programs: a private run directory, the application font, and
+// fixed waits made short.
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testenv {
+
+// Call from initTestCase(): makes the application ready for driving windows offscreen.
+void Prepare(double timeScale = 0.0);
+// A fresh empty run directory for this test program (removed at exit).
+QString FreshRunDirectory();
+
+} // namespace testenv

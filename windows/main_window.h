@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/window.h"
+
+inline const QString MainWindowName = QStringLiteral("MainWindow");
+
+platform::WindowTemplate MainWindowTemplate();
