@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include "app/globals.h"
+#include "logbook/record_id_counter.h"
 #include "platform/object.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
@@ -36,6 +37,7 @@ int ProgramEntry()
 
 void InitGlobals()
 {
+    TheRecordIdCounter = new RecordIdCounter;
     WordDocumentHolder = new platform::ObjectHolder;
 }
 
@@ -43,6 +45,11 @@ void FreeGlobalsAtExit()
 {
     Release(CurrentRecordKey);
     Release(CurrentRecipient);
+    if (TheRecordIdCounter) {
+        TheRecordIdCounter->DestroyRecordIdCounter();
+        delete TheRecordIdCounter;
+        TheRecordIdCounter = nullptr;
+    }
     Release(ProjectName);
     Release(SmtpServer);
     Release(SenderAddress);

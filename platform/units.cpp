@@ -164,6 +164,16 @@ bool EditLine::set(Prop p, const QVariant &v)
     }
 }
 
+void EditLine::paintEvent(QPaintEvent *e)
+{
+    QLineEdit::paintEvent(e);
+    if (!thinBorder)
+        return;
+    QPainter p(this);
+    p.setPen(QColor(0x5a, 0x5a, 0x5a));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void EditLine::applyColors()
 {
     QPalette pal = palette();

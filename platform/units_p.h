@@ -58,9 +58,12 @@ public:
     explicit EditLine(QWidget *parent);
     QVariant get(Prop p) override;
     bool set(Prop p, const QVariant &v) override;
+    // A thin single-line border drawn over the box; the palette keeps the colours.
+    bool thinBorder = false;
 
 protected:
     void applyColors() override;
+    void paintEvent(QPaintEvent *e) override;
 };
 
 class EditText : public WidgetUnit<QTextEdit> {

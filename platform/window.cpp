@@ -185,9 +185,10 @@ UnitBase *WindowInstance::createUnit(const UnitSpec &s, QWidget *parent)
         } else {
             auto *e = new EditLine(parent);
             e->setAlignment(s.align == Align::Center ? Qt::AlignCenter : s.align == Align::Right ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
-            e->setFrame(s.border);
+            e->setFrame(false);
+            e->thinBorder = s.border;
             if (s.border)
-                e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #5a5a5a; }"));
+                e->setTextMargins(2, 0, 2, 0);
             e->setReadOnly(s.readOnly);
             e->setText(s.text);
             QObject::connect(e, &QLineEdit::textChanged, this, [this, name = s.name] { fire(name, Event::ContentChanged); });

@@ -122,6 +122,15 @@ Regions Expected(bool hide, int pattern, int n, int W, int H)
     return steps;
 }
 
+// The offscreen platform keeps masks on the widget only, and says so on every one.
+QtMessageHandler previousHandler = nullptr;
+
+void DropMaskWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message != u"This plugin does not support setting window masks")
+        previousHandler(type, context, message);
+}
+
 struct Seen {
     int handle;
     QRegion region;
@@ -188,6 +197,7 @@ private Q_SLOTS:
     {
         testenv::Prepare();
         platform::SetTimeScale(0);
+        previousHandler = qInstallMessageHandler(DropMaskWarning);
         platform::SetWindowRgnObserver([](int h, const QRegion &r) { seen.append({h, r}); });
         window = std::make_unique<QWidget>();
         window->resize(kClientWidth, kClientHeight);
@@ -197,6 +207,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         platform::SetWindowRgnObserver({});
+        qInstallMessageHandler(previousHandler);
     }
 
     void init()

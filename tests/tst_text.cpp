@@ -141,7 +141,7 @@ void TstText::cutting_data()
     // The 20-byte field cut of a date text: the minute's unit falls off whole.
     QTest::newRow("dated text cut to 20") << QStringLiteral("2021年3月15日14时30分25秒") << 20
                                           << QStringLiteral("2021年3月15日14时30")
-                                          << QStringLiteral("5日14时30分25秒");
+                                          << QStringLiteral("3月15日14时30分25秒");
 }
 
 void TstText::cutting()

@@ -23,6 +23,14 @@ using platform::SetWindowRgn;
 
 namespace {
 
+// A bare X server has no session bus, and D-Bus would try to autolaunch one through the
+// display when Qt asks for it: slow, and its leaked read buffer fails the leak check.
+const bool kNoSessionBus = [] {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    return true;
+}();
+
 const QPoint kOrigin(100, 100);
 constexpr int kWidth = 300;
 constexpr int kHeight = 200;

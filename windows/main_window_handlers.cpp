@@ -1,6 +1,7 @@
 #include "windows/main_window_handlers.h"
 
 #include "app/globals.h"
+#include "logbook/record_database.h"
 #include "platform/recorddb.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -41,6 +42,7 @@ void OnMainWindowCreated()
     const Unit datePicker = Main(u"日期框1"_qs);
     DayName = ToText(GetYear(datePicker.dateTime())) + u"."_qs + ToText(GetMonth(datePicker.dateTime())) + u"."_qs +
               ToText(GetDay(datePicker.dateTime()));
+    OpenRecordDatabase();
     SetButtonTips();
     ToggleCoverPage();
     Book().setVisible(false);

@@ -288,31 +288,27 @@ def rrect_path(box, r, per_arc=10):
 
 def dashes(pts, dash, gap, phase=0.0):
     """Cuts a polyline into dash polylines of length dash separated by gap."""
-    out, cur = [], []
-    pos = -phase
-    period = dash + gap
+    cum = [0.0]
     for (xa, ya), (xb, yb) in zip(pts, pts[1:]):
-        seg = math.hypot(xb - xa, yb - ya)
-        t = 0.0
-        while t < seg:
-            inside = (pos % period) < dash
-            left = (dash - pos % period) if inside else (period - pos % period)
-            step = min(left, seg - t)
-            t2 = t + step
-            if inside:
-                pa = (xa + (xb - xa) * t / seg, ya + (yb - ya) * t / seg)
-                pb = (xa + (xb - xa) * t2 / seg, ya + (yb - ya) * t2 / seg)
-                if not cur:
-                    cur.append(pa)
-                cur.append(pb)
-            elif cur:
-                out.append(cur)
-                cur = []
-            pos += step
-            t = t2
-    if cur:
-        out.append(cur)
-    return [d for d in out if len(d) > 1]
+        cum.append(cum[-1] + math.hypot(xb - xa, yb - ya))
+    total = cum[-1]
+
+    def at(d):
+        for i in range(1, len(cum)):
+            if cum[i] >= d and cum[i] > cum[i - 1]:
+                t = (d - cum[i - 1]) / (cum[i] - cum[i - 1])
+                (xa, ya), (xb, yb) = pts[i - 1], pts[i]
+                return (xa + (xb - xa) * t, ya + (yb - ya) * t)
+        return pts[-1]
+
+    out = []
+    start = phase
+    while start < total:
+        end = min(total, start + dash)
+        line = [at(start)] + [pts[i] for i in range(len(pts)) if start < cum[i] < end] + [at(end)]
+        out.append(line)
+        start += dash + gap
+    return out
 
 
 def stitch(c, pts, dash, gap, width, colour=(214, 196, 160), opacity=0.9):
@@ -429,7 +425,7 @@ def make_book(desk, grey):
     board = c.rr(board_box, 12)
     c.shadow(board, 4, 6, 7, 0.7)
     c.shadow(board, 1, 2, 1.5, 0.5)
-    c.paint(board, leather(*c.img.size, 201, grain=6 * K, **BOARD))
+    c.paint(board, leather(*c.img.size, 201, grain=4 * K, **BOARD))
     c.bevel(board, 1.4, light=(255, 236, 210, 50), dark=(0, 0, 0, 110))
     stitch(c, rrect_path((9, 7, 539, 678), 8, 8), 7, 4, 1.3)
 
@@ -463,7 +459,7 @@ def make_book(desk, grey):
     tilt = 1.6
     holes = c.mask()
     for y in ys:
-        holes = union(holes, c.rr((49.2, y + tilt - 2.6, 54.8, y + tilt + 2.6), 2.2),
+        holes = union(holes, c.rr((51.2, y + tilt - 2.7, 57.6, y + tilt + 2.7), 2.3),
                       c.rr((11, y - tilt - 2.4, 17, y - tilt + 2.4), 2.2))
     c.paint(holes, (18, 11, 8))
     c.paint(cut(shifted(holes, 0, c.L(0.9)), holes), (255, 255, 255, 50))
@@ -475,7 +471,7 @@ def make_book(desk, grey):
         pts, hpts = [], []
         for j in range(25):
             a = math.pi + math.pi * j / 24
-            x = 33.5 + 19.5 * math.cos(a)
+            x = 34.2 + 20.0 * math.cos(a)
             yy = y + 6.5 * math.sin(a) + tilt * math.cos(a)
             pts.append((x, yy))
             hpts.append((x, yy - 0.9))
@@ -485,6 +481,9 @@ def make_book(desk, grey):
     c.paint(grow(wire, c.L(0.8)), (24, 24, 26))
     c.paint(wire, c.vgrad((170, 174, 180), (110, 114, 120), 0, 688))
     c.paint(ImageChops.multiply(hi, wire), (245, 247, 250, 230))
+    # both ends dip into their holes
+    c.paint(wire, c.hgrad((0, 0, 0, 170), (0, 0, 0, 0), 13, 19))
+    c.paint(wire, c.hgrad((0, 0, 0, 0), (0, 0, 0, 170), 49, 55.5))
 
     book = down(c.img, (BOOK_W, BOOK_H))
     base = desk.crop((BOOK_AT[0], BOOK_AT[1], BOOK_AT[0] + BOOK_W, BOOK_AT[1] + BOOK_H))
@@ -500,11 +499,11 @@ def make_stamp():
     red = (204, 32, 36)
     ink = union(
         cut(c.rr((2.5, 2.5, 64.5, 28.5), 3.5), c.rr((4.6, 4.6, 62.4, 26.4), 2)),
-        c.text(33.5, 15.6, '已电邮', 'serifb', 19.5, spacing=1.2))
-    # worn rubber: specks and a thinner patch where the stamp was pressed lightly
-    specks = noise(*c.img.size, 301, cell=5, blur=2).point(lambda v: 0 if v > 196 else 255)
+        c.text(33.5, 15.4, '已电邮', 'serifb', 17, spacing=1.0))
+    # worn rubber: flecks and a thinner patch where the stamp was pressed lightly
+    flecks = noise(*c.img.size, 301, cell=5, blur=2).point(lambda v: 0 if v > 212 else 255)
     patch = noise(*c.img.size, 302, cell=60, blur=30).point(lambda v: int(150 + v * 0.41))
-    ink = ImageChops.multiply(ImageChops.multiply(ink, specks), patch)
+    ink = ImageChops.multiply(ImageChops.multiply(ink, flecks), patch)
     c.paint(ink, red + (235,))
     img = c.img.rotate(-3.0, resample=Image.Resampling.BICUBIC)
     return down(img, (67, 31))
@@ -868,7 +867,7 @@ def w_rain(c, rim=0.9):
 
 def w_heavyrain(c, rim=0.9):
     cloud(c, 16.3, 11.2, 0.9, *DARK_CLOUD, rim=rim)
-    drops(c, [(8.6, 21.6), (13.0, 23.0), (17.4, 21.6), (21.8, 23.0), (26.2, 21.6)], 8.0, 2.0,
+    drops(c, [(8.6, 21.6), (13.0, 23.0), (17.4, 21.6), (21.8, 23.0), (26.2, 21.6)], 6.6, 2.0,
           (80, 160, 255), rim * 0.8)
 
 
@@ -1077,7 +1076,7 @@ def make_app_icon(size):
             c.paint(c.line([(102, y), (178, y) if y < 100 else (150, y)], 7 if not mid else 10), (110, 92, 72))
     # rings
     n = 7 if size >= 48 else (5 if size >= 32 else 4)
-    wire_w = max(11.0, 1.5 * 256 / size)
+    wire_w = max(9.0, 1.5 * 256 / size)
     for i in range(n):
         y = 38 + i * (178 / (n - 1))
         pts = [(52 + 26 * math.cos(a), y - 12 * math.sin(a))

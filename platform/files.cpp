@@ -1,0 +1,66 @@
+#include "platform/files.h"
+
+#include "platform/runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace platform {
+
+bool FileExists(const QString &path)
+{
+    const QFileInfo info(NativePath(path));
+    return info.exists() && info.isFile();
+}
+
+bool MakeDirectory(const QString &path)
+{
+    const QString native = NativePath(path);
+    if (QFileInfo(native).isDir())
+        return true;
+    return QDir().mkdir(native);
+}
+
+bool RemoveFile(const QString &path)
+{
+    return QFile::remove(NativePath(path));
+}
+
+bool CopyFileTo(const QString &source, const QString &target)
+{
+    QFile in(NativePath(source));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(NativePath(target));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+bool WriteBytesToFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(NativePath(path));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Where the data lives and what a first start writes into the settings file.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+QString DataFolderPath();
+QString RecordDatabasePath();
+QString SettingsFilePath();
+
+inline const QString RecordDatabaseAlias = QStringLiteral("数据库");
+
+// Public SMTP submission hosts offered in the settings panel; the first is the default.
+const QStringList &SmtpServerList();
+
+struct DefaultSetting {
+    QString section;
+    QString key;
+    QString value;
+};
+// The eleven defaults of a first start, in the order they are written.
+const QVector<DefaultSetting> &DefaultSettings();
