@@ -22,6 +22,8 @@
 
 namespace platform {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // ---- file format ----
@@ -32,8 +34,6 @@ namespace {
 // application_id and user_version mark the file as ours.
 constexpr int kApplicationId = 0x574c4f47; // "WLOG"
 constexpr int kFormatVersion = 1;
-const char *const kOrdColumn = "_ord";
-const char *const kDeletedColumn = "_deleted";
 
 // Cipher settings, pinned rather than left to the library's defaults, so that a SQLCipher
 // whose defaults moved on (4.x: 4096-byte pages, 256000 iterations, SHA512) still opens
@@ -67,25 +67,25 @@ QString DefaultText(DatabaseError code)
 {
     switch (code) {
     case DatabaseError::None: return {};
-    case DatabaseError::NoDatabase: return QStringLiteral("没有打开的数据库");
-    case DatabaseError::NoCurrentRecord: return QStringLiteral("没有当前记录");
-    case DatabaseError::FileMissing: return QStringLiteral("数据库文件不存在");
-    case DatabaseError::FileExists: return QStringLiteral("数据库文件已存在");
-    case DatabaseError::AlreadyOpen: return QStringLiteral("数据库已经打开");
-    case DatabaseError::WrongPassword: return QStringLiteral("数据库密码不正确");
-    case DatabaseError::NotProtected: return QStringLiteral("数据库没有设置密码");
-    case DatabaseError::Damaged: return QStringLiteral("数据库文件已损坏");
-    case DatabaseError::CannotWrite: return QStringLiteral("无法写入数据库文件");
-    case DatabaseError::NoSuchField: return QStringLiteral("没有这个字段");
-    case DatabaseError::InvalidValue: return QStringLiteral("字段值无效");
-    case DatabaseError::Failed: return QStringLiteral("数据库操作失败");
+    case DatabaseError::NoDatabase: return u"没有打开的数据库"_s;
+    case DatabaseError::NoCurrentRecord: return u"没有当前记录"_s;
+    case DatabaseError::FileMissing: return u"数据库文件不存在"_s;
+    case DatabaseError::FileExists: return u"数据库文件已存在"_s;
+    case DatabaseError::AlreadyOpen: return u"数据库已经打开"_s;
+    case DatabaseError::WrongPassword: return u"数据库密码不正确"_s;
+    case DatabaseError::NotProtected: return u"数据库没有设置密码"_s;
+    case DatabaseError::Damaged: return u"数据库文件已损坏"_s;
+    case DatabaseError::CannotWrite: return u"无法写入数据库文件"_s;
+    case DatabaseError::NoSuchField: return u"没有这个字段"_s;
+    case DatabaseError::InvalidValue: return u"字段值无效"_s;
+    case DatabaseError::Failed: return u"数据库操作失败"_s;
     }
-    return QStringLiteral("数据库操作失败");
+    return u"数据库操作失败"_s;
 }
 
-const QString kFolderNotWritable = QStringLiteral("无法写入数据库文件夹");
-const QString kFolderMissing = QStringLiteral("数据库文件夹不存在");
-const QString kDiskFull = QStringLiteral("磁盘空间不足");
+const QString kFolderNotWritable = u"无法写入数据库文件夹"_s;
+const QString kFolderMissing = u"数据库文件夹不存在"_s;
+const QString kDiskFull = u"磁盘空间不足"_s;
 
 bool Fail(DatabaseError code, const QString &text = {})
 {
@@ -142,7 +142,7 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 QString Quoted(const QString &identifier)
 {
     QString out = identifier;
-    out.replace(u'"', QStringLiteral("\"\""));
+    out.replace(u'"', u"\"\""_s);
     return u'"' + out + u'"';
 }
 
@@ -231,7 +231,7 @@ bool SyncPath(const QString &path, bool directory)
 QString MakeTempBeside(const QString &target)
 {
     const QFileInfo info(target);
-    QByteArray pattern = Encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray pattern = Encoded(info.absolutePath() + u"/."_s + info.fileName() + u".XXXXXX"_s);
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return {};
@@ -284,14 +284,13 @@ bool ValidType(int type)
 
 bool ReservedName(const QString &name)
 {
-    return name.compare(QLatin1String(kOrdColumn), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String(kDeletedColumn), Qt::CaseInsensitive) == 0;
+    return name.compare(u"_ord"_s, Qt::CaseInsensitive) == 0 || name.compare(u"_deleted"_s, Qt::CaseInsensitive) == 0;
 }
 
 void ApplyCipherSettings(sqlite3 *db, const char *schema)
 {
     for (const CipherSetting &s : kCipherSettings) {
-        const QString sql = QStringLiteral("PRAGMA %1%2 = %3")
+        const QString sql = u"PRAGMA %1%2 = %3"_s
                                 .arg(QLatin1String(schema), QLatin1String(s.name), QLatin1String(s.value));
         Exec(db, sql);
     }
@@ -301,7 +300,6 @@ struct Opened
 {
     Connection conn;
     QVector<FieldDesc> fields;
-    bool encrypted = false;
 };
 
 // Opens an existing file and proves it whole and keyed right before anyone reads from it.
@@ -347,12 +345,11 @@ std::optional<Opened> OpenFile(const QString &path, const std::optional<QString>
         if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
             return fail(DatabaseError::Failed);
         ApplyCipherSettings(raw, "");
-        result.encrypted = true;
     }
 
     // The key is only tried at the first read of a page.
     QString answer;
-    rc = QueryText(raw, QStringLiteral("SELECT count(*) FROM sqlite_master"), answer);
+    rc = QueryText(raw, u"SELECT count(*) FROM sqlite_master"_s, answer);
     if ((rc & 0xff) == SQLITE_NOTADB)
         return fail(password ? DatabaseError::WrongPassword : DatabaseError::Damaged);
     if (rc != SQLITE_OK)
@@ -366,28 +363,28 @@ std::optional<Opened> OpenFile(const QString &path, const std::optional<QString>
             err = {DatabaseError::Damaged, DefaultText(DatabaseError::Damaged)};
         return std::nullopt;
     };
-    rc = QueryText(raw, QStringLiteral("PRAGMA quick_check(1)"), answer);
+    rc = QueryText(raw, u"PRAGMA quick_check(1)"_s, answer);
     if (rc != SQLITE_OK)
         return failChecked(rc);
     if (answer != QLatin1String("ok"))
         return fail(DatabaseError::Damaged);
-    if (QueryText(raw, QStringLiteral("PRAGMA application_id"), answer) != SQLITE_OK
+    if (QueryText(raw, u"PRAGMA application_id"_s, answer) != SQLITE_OK
         || answer.toInt() != kApplicationId)
         return fail(DatabaseError::Damaged);
-    if (QueryText(raw, QStringLiteral("PRAGMA user_version"), answer) != SQLITE_OK
+    if (QueryText(raw, u"PRAGMA user_version"_s, answer) != SQLITE_OK
         || answer.toInt() != kFormatVersion)
         return fail(DatabaseError::Damaged);
 
     // A committed change survives the process dying: rollback journal, synced on commit.
     // Temporary tables stay in memory so nothing decrypted reaches a temporary file.
-    if (QueryText(raw, QStringLiteral("PRAGMA journal_mode = DELETE"), answer) != SQLITE_OK
+    if (QueryText(raw, u"PRAGMA journal_mode = DELETE"_s, answer) != SQLITE_OK
         || answer.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0
-        || Exec(raw, QStringLiteral("PRAGMA synchronous = FULL")) != SQLITE_OK
-        || Exec(raw, QStringLiteral("PRAGMA temp_store = MEMORY")) != SQLITE_OK)
+        || Exec(raw, u"PRAGMA synchronous = FULL"_s) != SQLITE_OK
+        || Exec(raw, u"PRAGMA temp_store = MEMORY"_s) != SQLITE_OK)
         return fail(DatabaseError::Failed);
 
     Statement st;
-    if (Prepare(raw, QStringLiteral("SELECT name, type, maxlen FROM fields ORDER BY pos"), st) != SQLITE_OK)
+    if (Prepare(raw, u"SELECT name, type, maxlen FROM fields ORDER BY pos"_s, st) != SQLITE_OK)
         return fail(DatabaseError::Damaged);
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         FieldDesc f;
@@ -401,10 +398,10 @@ std::optional<Opened> OpenFile(const QString &path, const std::optional<QString>
     if (rc != SQLITE_DONE || result.fields.isEmpty())
         return fail(DatabaseError::Damaged);
 
-    QStringList columns{Quoted(QLatin1String(kOrdColumn)), Quoted(QLatin1String(kDeletedColumn))};
+    QStringList columns{u"\"_ord\""_s, u"\"_deleted\""_s};
     for (const FieldDesc &f : std::as_const(result.fields))
         columns.append(Quoted(f.name));
-    if (Prepare(raw, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM records LIMIT 0"), st) != SQLITE_OK)
+    if (Prepare(raw, u"SELECT "_s + columns.join(u", "_s) + u" FROM records LIMIT 0"_s, st) != SQLITE_OK)
         return fail(DatabaseError::Damaged);
     return result;
 }
@@ -417,7 +414,6 @@ struct Database
     QString alias;
     FileId id;
     Connection conn;
-    bool encrypted = false;
     QVector<FieldDesc> fields;
     // The rowids in file order, and the position in it (== size: past the end).
     std::vector<sqlite3_int64> rows;
@@ -446,8 +442,7 @@ struct Database
     int LoadRows()
     {
         Statement st;
-        int rc = Prepare(conn.get(), QStringLiteral("SELECT ") + Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" FROM records ORDER BY ")
-                                         + Quoted(QLatin1String(kOrdColumn)), st);
+        int rc = Prepare(conn.get(), u"SELECT \"_ord\" FROM records ORDER BY \"_ord\""_s, st);
         if (rc != SQLITE_OK)
             return rc;
         std::vector<sqlite3_int64> loaded;
@@ -459,22 +454,21 @@ struct Database
         return SQLITE_OK;
     }
 
+    // Column names come only from the field descriptions, quoted; values are always bound.
+    sqlite3_stmt *Cached(std::vector<Statement> &cache, size_t field, const QString &pattern)
+    {
+        if (!cache[field]
+            && Prepare(conn.get(), pattern.arg(Quoted(fields[qsizetype(field)].name)), cache[field]) != SQLITE_OK)
+            return nullptr;
+        return cache[field].get();
+    }
     sqlite3_stmt *ReadStatement(size_t field)
     {
-        if (!reads[field]
-            && Prepare(conn.get(), QStringLiteral("SELECT ") + Quoted(fields[qsizetype(field)].name) + QStringLiteral(" FROM records WHERE ")
-                                       + Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" = ?1"), reads[field]) != SQLITE_OK)
-            return nullptr;
-        return reads[field].get();
+        return Cached(reads, field, u"SELECT %1 FROM records WHERE \"_ord\" = ?1"_s);
     }
-
     sqlite3_stmt *WriteStatement(size_t field)
     {
-        if (!writes[field]
-            && Prepare(conn.get(), QStringLiteral("UPDATE records SET ") + Quoted(fields[qsizetype(field)].name) + QStringLiteral(" = ?1 WHERE ")
-                                       + Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" = ?2"), writes[field]) != SQLITE_OK)
-            return nullptr;
-        return writes[field].get();
+        return Cached(writes, field, u"UPDATE records SET %1 = ?1 WHERE \"_ord\" = ?2"_s);
     }
 
     sqlite3_stmt *InsertStatement()
@@ -485,8 +479,8 @@ struct Database
                 columns.append(Quoted(fields[i].name));
                 params.append(u'?' + QString::number(i + 1));
             }
-            if (Prepare(conn.get(), QStringLiteral("INSERT INTO records (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                                        + params.join(QStringLiteral(", ")) + u')', insert) != SQLITE_OK)
+            if (Prepare(conn.get(), u"INSERT INTO records ("_s + columns.join(u", "_s) + u") VALUES ("_s
+                                        + params.join(u", "_s) + u')', insert) != SQLITE_OK)
                 return nullptr;
         }
         return insert.get();
@@ -495,8 +489,7 @@ struct Database
     sqlite3_stmt *FlagStatement()
     {
         if (!flag
-            && Prepare(conn.get(), QStringLiteral("UPDATE records SET ") + Quoted(QLatin1String(kDeletedColumn)) + QStringLiteral(" = 1 WHERE ")
-                                       + Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" = ?1"), flag) != SQLITE_OK)
+            && Prepare(conn.get(), u"UPDATE records SET \"_deleted\" = 1 WHERE \"_ord\" = ?1"_s, flag) != SQLITE_OK)
             return nullptr;
         return flag.get();
     }
@@ -627,25 +620,24 @@ bool CheckFields(const QVector<FieldDesc> &fields)
 
 int BuildSchema(sqlite3 *db, const QVector<FieldDesc> &fields)
 {
-    QStringList columns{Quoted(QLatin1String(kOrdColumn)) + QStringLiteral(" INTEGER PRIMARY KEY"),
-                        Quoted(QLatin1String(kDeletedColumn)) + QStringLiteral(" INTEGER NOT NULL DEFAULT 0")};
+    QStringList columns{u"\"_ord\" INTEGER PRIMARY KEY"_s, u"\"_deleted\" INTEGER NOT NULL DEFAULT 0"_s};
     for (const FieldDesc &f : fields)
-        columns.append(Quoted(f.name)
-                       + (f.type == FieldInteger ? QStringLiteral(" INTEGER NOT NULL DEFAULT 0") : QStringLiteral(" TEXT NOT NULL DEFAULT ''")));
+        columns.append(Quoted(f.name) + (f.type == FieldInteger ? u" INTEGER NOT NULL DEFAULT 0"_s
+                                                                : u" TEXT NOT NULL DEFAULT ''"_s));
 
-    int rc = Exec(db, QStringLiteral("BEGIN"));
+    int rc = Exec(db, u"BEGIN"_s);
     if (rc == SQLITE_OK)
-        rc = Exec(db, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+        rc = Exec(db, u"PRAGMA application_id = %1"_s.arg(kApplicationId));
     if (rc == SQLITE_OK)
-        rc = Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kFormatVersion));
+        rc = Exec(db, u"PRAGMA user_version = %1"_s.arg(kFormatVersion));
     if (rc == SQLITE_OK)
         rc = Exec(db, QStringLiteral("CREATE TABLE fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, "
                                      "type INTEGER NOT NULL, maxlen INTEGER NOT NULL)"));
     if (rc == SQLITE_OK)
-        rc = Exec(db, QStringLiteral("CREATE TABLE records (") + columns.join(QStringLiteral(", ")) + u')');
+        rc = Exec(db, u"CREATE TABLE records ("_s + columns.join(u", "_s) + u')');
     Statement st;
     if (rc == SQLITE_OK)
-        rc = Prepare(db, QStringLiteral("INSERT INTO fields (pos, name, type, maxlen) VALUES (?1, ?2, ?3, ?4)"), st);
+        rc = Prepare(db, u"INSERT INTO fields (pos, name, type, maxlen) VALUES (?1, ?2, ?3, ?4)"_s, st);
     for (qsizetype i = 0; rc == SQLITE_OK && i < fields.size(); ++i) {
         sqlite3_bind_int(st.get(), 1, int(i + 1));
         BindText(st.get(), 2, fields[i].name);
@@ -655,9 +647,9 @@ int BuildSchema(sqlite3 *db, const QVector<FieldDesc> &fields)
     }
     st.reset();
     if (rc == SQLITE_OK)
-        rc = Exec(db, QStringLiteral("COMMIT"));
+        rc = Exec(db, u"COMMIT"_s);
     else
-        Exec(db, QStringLiteral("ROLLBACK"));
+        Exec(db, u"ROLLBACK"_s);
     return rc;
 }
 
@@ -665,7 +657,7 @@ int BuildSchema(sqlite3 *db, const QVector<FieldDesc> &fields)
 int ExportEncrypted(sqlite3 *db, const QString &temp, const QString &password)
 {
     Statement attach;
-    int rc = Prepare(db, QStringLiteral("ATTACH DATABASE ?1 AS rekeyed KEY ?2"), attach);
+    int rc = Prepare(db, u"ATTACH DATABASE ?1 AS rekeyed KEY ?2"_s, attach);
     if (rc != SQLITE_OK)
         return rc;
     BindText(attach.get(), 1, temp);
@@ -676,14 +668,14 @@ int ExportEncrypted(sqlite3 *db, const QString &temp, const QString &password)
         return rc;
 
     ApplyCipherSettings(db, "rekeyed.");
-    rc = Exec(db, QStringLiteral("PRAGMA rekeyed.synchronous = FULL"));
+    rc = Exec(db, u"PRAGMA rekeyed.synchronous = FULL"_s);
     if (rc == SQLITE_OK)
-        rc = Exec(db, QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
+        rc = Exec(db, u"SELECT sqlcipher_export('rekeyed')"_s);
     if (rc == SQLITE_OK)
-        rc = Exec(db, QStringLiteral("PRAGMA rekeyed.application_id = %1").arg(kApplicationId));
+        rc = Exec(db, u"PRAGMA rekeyed.application_id = %1"_s.arg(kApplicationId));
     if (rc == SQLITE_OK)
-        rc = Exec(db, QStringLiteral("PRAGMA rekeyed.user_version = %1").arg(kFormatVersion));
-    const int detached = Exec(db, QStringLiteral("DETACH DATABASE rekeyed"));
+        rc = Exec(db, u"PRAGMA rekeyed.user_version = %1"_s.arg(kFormatVersion));
+    const int detached = Exec(db, u"DETACH DATABASE rekeyed"_s);
     return rc != SQLITE_OK ? rc : detached;
 }
 
@@ -724,9 +716,9 @@ bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields)
         rc = sqlite3_open_v2(Encoded(temp).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         Connection conn(raw);
         if (rc == SQLITE_OK)
-            rc = Exec(raw, QStringLiteral("PRAGMA journal_mode = DELETE"));
+            rc = Exec(raw, u"PRAGMA journal_mode = DELETE"_s);
         if (rc == SQLITE_OK)
-            rc = Exec(raw, QStringLiteral("PRAGMA synchronous = FULL"));
+            rc = Exec(raw, u"PRAGMA synchronous = FULL"_s);
         if (rc == SQLITE_OK)
             rc = BuildSchema(raw, fields);
     }
@@ -742,7 +734,8 @@ bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields)
     const int err = RenameNoReplace(temp, path);
     if (err != 0) {
         RemoveFile(temp);
-        return err == EEXIST ? Fail(DatabaseError::FileExists) : Fail(DatabaseError::CannotWrite, kFolderNotWritable);
+        return err == EEXIST ? Fail(DatabaseError::FileExists)
+                             : Fail(DatabaseError::CannotWrite, kFolderNotWritable);
     }
     SyncPath(info.absolutePath(), true);
     return Succeed();
@@ -777,7 +770,6 @@ bool OpenDatabase(const QString &file, const QString &alias, const std::optional
     db->alias = alias;
     db->id = *id;
     db->conn = std::move(opened->conn);
-    db->encrypted = opened->encrypted;
     db->fields = opened->fields;
     db->DropStatements();
     const int rc = db->LoadRows();
@@ -795,7 +787,7 @@ bool SetDatabasePassword(const QString &password)
     if (!db)
         return Fail(DatabaseError::NoDatabase);
     if (password.isEmpty())
-        return Fail(DatabaseError::InvalidValue, QStringLiteral("密码不能为空"));
+        return Fail(DatabaseError::InvalidValue, u"密码不能为空"_s);
     const QString folder = QFileInfo(db->file).absolutePath();
     if (!FolderWritable(folder))
         return Fail(DatabaseError::CannotWrite, kFolderNotWritable);
@@ -823,7 +815,7 @@ bool SetDatabasePassword(const QString &password)
         ErrorState err;
         std::optional<Opened> check = OpenFile(temp, password, err);
         QString count;
-        if (!check || QueryText(check->conn.get(), QStringLiteral("SELECT count(*) FROM records"), count) != SQLITE_OK
+        if (!check || QueryText(check->conn.get(), u"SELECT count(*) FROM records"_s, count) != SQLITE_OK
             || count.toULongLong() != db->rows.size())
             return abandon(DatabaseError::Failed);
     }
@@ -846,7 +838,6 @@ bool SetDatabasePassword(const QString &password)
         return Fail(DatabaseError::Failed);
     }
     db->conn = std::move(reopened->conn);
-    db->encrypted = true;
     db->id = *id;
     rc = db->LoadRows();
     if (rc != SQLITE_OK)
@@ -907,7 +898,7 @@ bool GoToRecord(int oneBased)
     if (!db)
         return Fail(DatabaseError::NoDatabase);
     if (oneBased < 1 || size_t(oneBased) > db->rows.size())
-        return Fail(DatabaseError::NoCurrentRecord, QStringLiteral("没有这条记录"));
+        return Fail(DatabaseError::NoCurrentRecord, u"没有这条记录"_s);
     db->pos = size_t(oneBased - 1);
     return Succeed();
 }
@@ -962,7 +953,7 @@ bool FindRecord(const std::function<bool()> &condition)
         if (db->HasCurrent())
             ++db->pos;
     }
-    return Fail(DatabaseError::NoCurrentRecord, QStringLiteral("没有找到记录"));
+    return Fail(DatabaseError::NoCurrentRecord, u"没有找到记录"_s);
 }
 
 QVariant ReadField(int position)
@@ -1027,7 +1018,8 @@ bool AddRecord(const QVariantList &values)
     if (!st)
         return Fail(DatabaseError::Failed);
     for (qsizetype i = 0; i < db->fields.size(); ++i) {
-        const std::optional<QVariant> stored = StoredValue(db->fields[i], i < values.size() ? values[i] : QVariant());
+        const QVariant value = i < values.size() ? values[i] : QVariant();
+        const std::optional<QVariant> stored = StoredValue(db->fields[i], value);
         if (!stored) {
             sqlite3_clear_bindings(st);
             return Fail(DatabaseError::InvalidValue);
@@ -1064,7 +1056,7 @@ bool PurgeDeletedRecords()
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
-    int rc = Exec(db->conn.get(), QStringLiteral("DELETE FROM records WHERE ") + Quoted(QLatin1String(kDeletedColumn)) + QStringLiteral(" <> 0"));
+    int rc = Exec(db->conn.get(), u"DELETE FROM records WHERE \"_deleted\" <> 0"_s);
     const int loaded = db->LoadRows();
     db->pos = 0;
     if (rc != SQLITE_OK)
@@ -1074,7 +1066,7 @@ bool PurgeDeletedRecords()
     // VACUUM rebuilds the file through the journal, so the purge is compacted all or not at all,
     // and what was deleted does not linger in free pages. It cannot run with statements active.
     db->DropStatements();
-    rc = Exec(db->conn.get(), QStringLiteral("VACUUM"));
+    rc = Exec(db->conn.get(), u"VACUUM"_s);
     return rc == SQLITE_OK ? Succeed() : FailSqlite(rc);
 }
 

@@ -154,4 +154,42 @@ bool ExpandTreeItem(const Unit &tree, int index)
     });
 }
 
+bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
+{
+    return OnTree(tree, false, [&](TreeWidget &t) {
+        const QSignalBlocker blocker(&t);
+        t.clearOrder();
+        t.clear();
+        QVector<QTreeWidgetItem *> made;
+        made.reserve(rows.size());
+        QList<QTreeWidgetItem *> topLevel;
+        const QIcon icon = ItemIcon(t, 0, 0);
+        for (const TreeFillRow &row : rows) {
+            auto *item = new QTreeWidgetItem(QStringList{row.text});
+            item->setData(0, ValueRole, row.value);
+            item->setData(0, PictureRole, 0);
+            item->setData(0, SelectedPictureRole, 0);
+            item->setIcon(0, icon);
+            if (row.parentRow >= 0 && row.parentRow < made.size())
+                made[row.parentRow]->addChild(item);
+            else
+                topLevel.push_back(item);
+            made.push_back(item);
+        }
+        t.addTopLevelItems(topLevel);
+        // Depth-first order over the finished tree.
+        QVector<QTreeWidgetItem *> stack;
+        for (auto it = topLevel.crbegin(); it != topLevel.crend(); ++it)
+            stack.push_back(*it);
+        int index = 0;
+        while (!stack.isEmpty()) {
+            QTreeWidgetItem *item = stack.takeLast();
+            t.insertOrdered(index++, item);
+            for (int c = item->childCount() - 1; c >= 0; --c)
+                stack.push_back(item->child(c));
+        }
+        return true;
+    });
+}
+
 } // namespace platform

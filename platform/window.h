@@ -309,4 +309,14 @@ bool SetTreeItemImage(const Unit &tree, int index, int picture);
 int GetTreeItemImage(const Unit &tree, int index);
 bool ExpandTreeItem(const Unit &tree, int index);
 
+// ClearTree followed by one AddTreeItem per row, done as one step on the user-interface
+// thread so that nobody sees a half-filled tree. A row's parent is the position of an
+// earlier row in `rows` (-1: top level); every item gets picture 0.
+struct TreeFillRow {
+    int parentRow = -1;
+    QString text;
+    int value = 0;
+};
+bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows);
+
 } // namespace platform

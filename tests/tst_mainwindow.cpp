@@ -5,6 +5,7 @@
 #include "platform/region.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 #include "platform/window.h"
 #include "support/testenv.h"
 #include "windows/cover_window.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
             DestroyWindowOrUnit(MainWindowName);
             QVERIFY(WaitFor([] { return LoadedWindowCount() == 0; }));
         }
+        WaitForWorkers();
         FreeGlobalsAtExit();
         SetClockForTest({});
     }

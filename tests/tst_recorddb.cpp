@@ -114,7 +114,9 @@ int AddThenDie(const char *file)
     const QString password = QString::fromUtf8(qgetenv(kChildKeyVariable));
     if (!OpenDatabase(QFile::decodeName(file), kAlias, password))
         return 2;
-    if (!AddRecord(Record(QStringLiteral("子进程"), 99)) || !WriteField(QStringLiteral("上报人"), QStringLiteral("写后即止")))
+    if (!AddRecord(Record(QStringLiteral("子进程"), 99)))
+        return 3;
+    if (!WriteField(QStringLiteral("上报人"), QStringLiteral("写后即止")))
         return 3;
     std::fputs("committed\n", stdout);
     std::fflush(stdout);
@@ -291,7 +293,8 @@ private Q_SLOTS:
         QVERIFY(PurgeDeletedRecords());
         QCOMPARE(RecordCount(), 4);
         QCOMPARE(CurrentId(), 10);
-        const QStringList kept = {QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("戊"), QStringLiteral("己")};
+        const QStringList kept = {QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("戊"),
+                                  QStringLiteral("己")};
         QCOMPARE(Titles(), kept);
         QVERIFY(AddRecord(Record(QStringLiteral("庚"), 20)));
         QVERIFY(CloseDatabase());

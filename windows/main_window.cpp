@@ -2,6 +2,9 @@
 // the record tree, the status log, the clock and the recipient box on the right.
 #include "windows/main_window.h"
 
+#include "logbook/record_commands.h"
+#include "logbook/record_page.h"
+#include "logbook/record_tree.h"
 #include "windows/cover_window.h"
 #include "windows/main_window_handlers.h"
 #include "windows/template_rows.h"
@@ -184,11 +187,20 @@ QVector<Binding> Bindings()
     return {
         {QString(), Event::Created, Bind(OnMainWindowCreated)},
         {QString(), Event::AboutToBeDestroyed, Bind(OnMainWindowClose)},
+        {u"树型框1"_qs, Event::CurrentItemChanged, Bind(OnTreeSelectionChanged)},
+        {u"树型框1"_qs, Event::ItemExpanding, Bind(RefreshTreeImages)},
+        {u"树型框1"_qs, Event::ItemRightClicked, Bind(OnTreeItemRightClicked)},
+        {u"树型框1"_qs, Event::RightButtonUp, Bind(OnTreeRightButtonUp)},
+        {u"AddMonthMenuItem"_qs, Event::Clicked, Bind(AddMonthRecord)},
+        {u"AddDayMenuItem"_qs, Event::Clicked, Bind(OnAddDay)},
+        {u"DeleteRecordMenuItem"_qs, Event::Clicked, Bind(OnDeleteRecord)},
+        {u"日期框1"_qs, Event::DateChanged, Bind(OnRecordDateChanged)},
         {u"图形按钮3_open"_qs, Event::Clicked, Bind(ToggleCoverPage)},
         {u"图形按钮3_锁本"_qs, Event::Clicked, Bind(OnLockBookClicked)},
         {u"图形按钮3_锁屏"_qs, Event::Clicked, Bind(ToggleLockMode)},
         {u"图形按钮1"_qs, Event::Clicked, Bind(OnCloseClicked)},
         {u"图形按钮2"_qs, Event::Clicked, Bind(OnMinimizeClicked)},
+        {u"图形按钮5_创建"_qs, Event::Clicked, Bind(OnCreateRecord)},
         {u"时钟2"_qs, Event::Tick, Bind(OnBookSlideInTick)},
         {u"时钟3"_qs, Event::Tick, Bind(OnBookSlideOutTick)},
     };

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "logbook/record_database.h"
+#include "logbook/record_tree.h"
 #include "platform/recorddb.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -45,6 +46,7 @@ void OnMainWindowCreated()
     OpenRecordDatabase();
     SetButtonTips();
     ToggleCoverPage();
+    StartThread(LoadRecordTreeThread);
     Book().setVisible(false);
     WindowWipeIn(GetWindowHandle(MainWindowName), 0, 10);
     Book().setVisible(true);

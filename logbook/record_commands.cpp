@@ -1,0 +1,134 @@
+#include "logbook/record_commands.h"
+
+#include "app/globals.h"
+#include "logbook/record_id_counter.h"
+#include "logbook/record_page.h"
+#include "logbook/record_tree.h"
+#include "platform/recorddb.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+#include "windows/main_window.h"
+
+using namespace platform;
+
+namespace {
+
+Unit Main(const QString &name)
+{
+    return Unit(MainWindowName, name);
+}
+
+void Log(const QString &line)
+{
+    AppendEditText(Main(u"编辑框_日志"_qs), line);
+}
+
+const Unit &Tree()
+{
+    static const Unit tree = Main(u"树型框1"_qs);
+    return tree;
+}
+
+void ShowTreeMenu()
+{
+    PopupMenu(MainWindowName, u"TreePopupMenu"_qs, MainWindowName);
+}
+
+QString DateOfPicker()
+{
+    const Unit picker = Main(u"日期框1"_qs);
+    return ToText(GetYear(picker.dateTime())) + u"."_qs + ToText(GetMonth(picker.dateTime())) + u"."_qs +
+           ToText(GetDay(picker.dateTime()));
+}
+
+int NextId()
+{
+    return TheRecordIdCounter ? TheRecordIdCounter->NextRecordId() : 0;
+}
+
+// A new record starts as a copy of what the page shows.
+void AddPageRecord(const QString &title, const QString &parent, const QString &recordedAt, int id)
+{
+    AddRecord({title, parent, Main(u"编辑框1_工作情况"_qs).content(), Main(u"编辑框1_问题"_qs).content(),
+               Main(u"编辑框1_上报人"_qs).content(), recordedAt, id, Main(u"编辑框1_天气"_qs).content(),
+               Main(u"编辑框2_气温"_qs).content(), Main(u"编辑框2_收件人"_qs).content(), u"0"_qs});
+}
+
+void StartRebuild()
+{
+    StartThread(LoadRecordTreeThread);
+}
+
+} // namespace
+
+void OnTreeItemRightClicked()
+{
+    if (Main(u"标签2"_qs).caption() == u"正常模式"_qs)
+        ShowTreeMenu();
+}
+
+void OnTreeRightButtonUp()
+{
+    if (GetTreeItemCount(Tree()) <= 0)
+        ShowTreeMenu();
+}
+
+void AddMonthRecord()
+{
+    const QString recordedAt = ToText(Main(u"日期框1"_qs).dateTime());
+    const int id = NextId();
+    AddPageRecord(u"New"_qs, u"-1"_qs, recordedAt, id);
+    Log(u"\r\n添加记录完成！"_qs);
+    StartRebuild();
+}
+
+void OnAddDay()
+{
+    DayName = DateOfPicker();
+    const int id = NextId();
+    const QString parent = ToText(GetTreeItemData(Tree(), Tree().currentIndex()));
+    const QString recordedAt = ToText(Main(u"日期框1"_qs).dateTime());
+    AddPageRecord(*DayName, parent, recordedAt, id);
+    Log(u"\r\n添加记录完成！"_qs);
+    StartRebuild();
+}
+
+void OnCreateRecord()
+{
+    const int p = GetTreeParentItem(Tree(), Tree().currentIndex());
+    if (p == -1) {
+        AddMonthRecord();
+        return;
+    }
+    DayName = DateOfPicker();
+    const QString parent = ToText(GetTreeItemData(Tree(), p));
+    const QString recordedAt = ToText(Main(u"日期框1"_qs).dateTime());
+    const int id = NextId();
+    AddPageRecord(*DayName, parent, recordedAt, id);
+    Log(u"\r\n添加子记录完成！"_qs);
+    StartRebuild();
+}
+
+void OnRecordDateChanged()
+{
+    DayName = DateOfPicker();
+}
+
+void OnDeleteRecord()
+{
+    if (ShowMessageBox(u"删除此记录将不可恢复，您确定要删除吗？"_qs, 0x31, u"删除记录"_qs, MainWindowName) != MsgOk)
+        return;
+    bool deleted = false;
+    {
+        // The record found is the one deleted: no rebuild moves the position in between.
+        RecordDatabaseLock lock;
+        if (FindSelectedRecord()) {
+            DeleteRecord();
+            PurgeDeletedRecords();
+            deleted = true;
+        }
+    }
+    Log(deleted ? u"\r\n删除记录完成！"_qs : u"\r\n删除记录失败"_qs);
+    StartRebuild();
+}

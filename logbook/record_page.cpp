@@ -1,0 +1,106 @@
+#include "logbook/record_page.h"
+
+#include "app/globals.h"
+#include "logbook/tree_text.h"
+#include "logbook/weather.h"
+#include "platform/inifile.h"
+#include "platform/recorddb.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "settings/settings_file.h"
+#include "windows/main_window.h"
+
+using namespace platform;
+
+namespace {
+
+const QString SettingsWindowName = QStringLiteral("SettingsWindow");
+
+Unit Main(const QString &name)
+{
+    return Unit(MainWindowName, name);
+}
+
+Unit Editor(const QString &name)
+{
+    return Unit(SettingsWindowName, name);
+}
+
+bool IsMailed(const QString &flag)
+{
+    return !(flag == u"0"_qs || flag.isEmpty());
+}
+
+struct PageRecord {
+    QString title, work, problems, reporter, date, weather, temperature, recipient, mailed;
+};
+
+} // namespace
+
+QString SelectedRecordKey()
+{
+    const Unit tree = Main(u"树型框1"_qs);
+    const int index = tree.currentIndex();
+    // The item's value is its record's id; a title with brackets of its own cannot steer
+    // the key the way the text between the first "[" and "]" could.
+    if (index >= 0)
+        return ToText(GetTreeItemData(tree, index));
+    return TextBetween(GetTreeItemText(tree, index), u"["_qs, u"]"_qs, 0);
+}
+
+bool MatchesSelectedRecordId()
+{
+    return ToText(ReadField(7).toInt()) == CurrentRecordKey.value_or(QString());
+}
+
+bool FindSelectedRecord()
+{
+    RecordDatabaseLock lock;
+    GoToFirstRecord();
+    return FindRecord(MatchesSelectedRecordId);
+}
+
+void OnTreeSelectionChanged()
+{
+    const Unit tree = Main(u"树型框1"_qs);
+    const int index = tree.currentIndex();
+    CurrentRecordKey = SelectedRecordKey();
+
+    std::optional<PageRecord> record;
+    {
+        RecordDatabaseLock lock;
+        if (FindSelectedRecord()) {
+            record = PageRecord{ReadField(1).toString(), ReadField(3).toString(), ReadField(4).toString(),
+                                ReadField(5).toString(), ReadField(6).toString(), ReadField(8).toString(),
+                                ReadField(9).toString(),  ReadField(10).toString(), ReadField(11).toString()};
+        }
+    }
+    const bool editorLoaded = IsCreated(SettingsWindowName);
+    if (record) {
+        Main(u"日期框1"_qs).setDateTime(ToDateTime(record->date));
+        Main(u"编辑框1_工作情况"_qs).setContent(record->work);
+        Main(u"编辑框1_问题"_qs).setContent(record->problems);
+        Main(u"编辑框1_上报人"_qs).setContent(record->reporter);
+        Main(u"编辑框1_天气"_qs).setContent(record->weather);
+        Main(u"编辑框2_气温"_qs).setContent(record->temperature);
+        Main(u"编辑框2_收件人"_qs).setContent(record->recipient);
+        Main(u"图片框2"_qs).setVisible(IsMailed(record->mailed));
+        CurrentRecipient = record->recipient;
+        if (editorLoaded) {
+            Editor(u"日期框1"_qs).setDateTime(ToDateTime(record->date));
+            Editor(u"编辑框1_工作情况"_qs).setContent(record->work);
+            Editor(u"编辑框1_问题"_qs).setContent(record->problems);
+            Editor(u"编辑框1_上报人"_qs).setContent(record->reporter);
+            Editor(u"编辑框1_标题"_qs).setContent(record->title);
+            Editor(u"编辑框10"_qs).setContent(record->weather);
+            Editor(u"编辑框11"_qs).setContent(record->temperature);
+            Editor(u"编辑框7"_qs).setContent(ReadIniText(SettingsFilePath(), u"界面"_qs, u"sz4"_qs));
+            Editor(u"编辑框12"_qs).setContent(ReadIniText(SettingsFilePath(), u"界面"_qs, u"sz5"_qs));
+            Editor(u"选择框1"_qs).setChecked(IsMailed(record->mailed));
+        }
+    }
+    if (!ShowWeatherIcon(Main(u"编辑框1_天气"_qs).content()) && editorLoaded)
+        ShowWeatherIcon(Editor(u"编辑框10"_qs).content());
+    Main(u"透明标签6"_qs).setCaption(u"共"_qs + ToText(index + 1) + u"/"_qs + ToText(GetTreeItemCount(tree)) +
+                                      u"记录"_qs);
+}

@@ -1,0 +1,47 @@
+#include "logbook/weather.h"
+
+#include "platform/window.h"
+#include "windows/main_window.h"
+
+namespace {
+struct Weather {
+    const char16_t *name;
+    const char *stem;
+};
+constexpr Weather Weathers[] = {
+    {u"晴", "weather_sunny"},          {u"多云", "weather_cloudy"},
+    {u"阴", "weather_overcast"},       {u"小雨", "weather_lightrain"},
+    {u"中雨", "weather_rain"},         {u"大雨", "weather_heavyrain"},
+    {u"雨转晴", "weather_rain_to_sunny"}, {u"雨转阴", "weather_rain_to_overcast"},
+    {u"阴转雨", "weather_overcast_to_rain"}, {u"晴转雨", "weather_sunny_to_rain"},
+};
+} // namespace
+
+const QStringList &WeatherNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const Weather &w : Weathers)
+            list << QString::fromUtf16(w.name);
+        return list;
+    }();
+    return names;
+}
+
+QString WeatherPictureStem(const QString &name)
+{
+    for (const Weather &w : Weathers)
+        if (name == QString::fromUtf16(w.name))
+            return QString::fromLatin1(w.stem);
+    return {};
+}
+
+bool ShowWeatherIcon(const QString &text)
+{
+    const QString stem = WeatherPictureStem(text);
+    if (stem.isEmpty())
+        return false;
+    platform::Unit(MainWindowName, u"图片框1_天气"_qs)
+        .setPicture(platform::AssetBytes(stem + u"_normal.png"_qs));
+    return true;
+}
