@@ -17,6 +17,10 @@ const QString Key = QStringLiteral("自增值");
 qint64 FirstFreeNumber()
 {
     qint64 next = 0;
+    if (const auto id = platform::LargestNumberInField(QStringLiteral("id")))
+        next = std::max(next, *id + 1);
+    if (const auto parent = platform::LargestNumberInField(QStringLiteral("父级别")))
+        next = std::max(next, *parent + 1);
     return next;
 }
 } // namespace

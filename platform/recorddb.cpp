@@ -1,5 +1,7 @@
 #include "platform/recorddb.h"
 
+#include <cmath>
+
 #include "platform/gbk.h"
 #include "platform/runtime.h"
 
@@ -976,6 +978,38 @@ QVariant ReadFieldOfDatabase(int position, const std::optional<QString> &alias)
         return {};
     }
     return ReadCurrentField(*db, position);
+}
+
+std::optional<qint64> LargestNumberInField(const QString &name)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db) {
+        Fail(DatabaseError::NoDatabase);
+        return {};
+    }
+    bool known = false;
+    for (const FieldDesc &f : db->fields)
+        known = known || f.name == name;
+    if (!known) {
+        Fail(DatabaseError::NoSuchField);
+        return {};
+    }
+    Statement st;
+    const int rc = Prepare(db->conn.get(), u"SELECT MAX(CAST(%1 AS REAL)) FROM records"_s.arg(Quoted(name)), st);
+    if (rc != SQLITE_OK) {
+        FailSqlite(rc);
+        return {};
+    }
+    if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) == SQLITE_NULL) {
+        Succeed();
+        return {};
+    }
+    const double v = sqlite3_column_double(st.get(), 0);
+    Succeed();
+    if (std::isnan(v))
+        return qint64(0);
+    return qint64(std::trunc(std::clamp(v, -9.0e18, 9.0e18)));
 }
 
 // ---- changes; each one is its own committed transaction ----

@@ -1,7 +1,8 @@
 #pragma once
 // The record database: one table of typed fields in a single SQLCipher file (memo fields
-// included, no companion files once it is closed), walked with a current-record cursor. Several databases may be open under aliases; every operation acts
-// on the current one (the one opened last).
+// included, no companion files once it is closed), walked with a current-record cursor.
+// Several databases may be open under aliases; every operation acts on the current one
+// (the one opened last).
 //
 // Every change is committed to the file before the operation returns.
 //
@@ -105,6 +106,10 @@ bool AddRecord(const QVariantList &values);
 bool DeleteRecord();
 // Removes the flagged records from the file, compacts it and goes to the first record.
 bool PurgeDeletedRecords();
+
+// The largest value of the field over every stored record, each read as a number (a text by
+// its leading number, 0 when it has none) and cut toward zero; {} when there is no record.
+std::optional<qint64> LargestNumberInField(const QString &name);
 
 // The reason the calling thread's last record-database operation failed, in plain words
 // for the user; empty after a success.

@@ -1,0 +1,492 @@
+// Months and days in the tree, the chosen day on the page, adding and deleting records.
+#include "app/entry.h"
+#include "app/globals.h"
+#include "logbook/record_commands.h"
+#include "logbook/record_page.h"
+#include "logbook/record_tree.h"
+#include "logbook/tree_text.h"
+#include "platform/gbk.h"
+#include "platform/recorddb.h"
+#include "platform/runtime.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+#include "settings/database_password.h"
+#include "settings/settings_file.h"
+#include "support/testenv.h"
+#include "windows/cover_window.h"
+#include "windows/main_window.h"
+
+#include <QApplication>
+#include <QStringDecoder>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace platform;
+
+namespace {
+Unit Main(const QString &name)
+{
+    return Unit(MainWindowName, name);
+}
+
+const Unit Tree(MainWindowName, u"树型框1"_qs);
+
+struct Rec {
+    QString title;
+    QString parent;
+    int id;
+    QString mailed = u"0"_qs;
+    QString weather = u"晴"_qs;
+};
+
+void Store(const QVector<Rec> &records)
+{
+    for (const Rec &r : records)
+        QVERIFY(AddRecord({r.title, r.parent, u"work "_qs + r.title, u"problem "_qs + r.title, u"张三"_qs,
+                           u"2024年3月5日"_qs, r.id, r.weather, u"21°C"_qs, u"a@b.cn"_qs, r.mailed}));
+}
+
+// The tree as "depth:value" in index order.
+QStringList Shape()
+{
+    QStringList shape;
+    for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+        shape << QString::number(GetTreeItemDepth(Tree, i)) + u':' + QString::number(GetTreeItemData(Tree, i));
+    return shape;
+}
+
+// Every stored record as "title|parent|id", in file order.
+QStringList StoredRecords()
+{
+    RecordDatabaseLock lock;
+    QStringList out;
+    for (int n = 1; n <= RecordCount(); ++n) {
+        GoToRecord(n);
+        out << ReadField(1).toString() + u'|' + ReadField(2).toString() + u'|' + ToText(ReadField(7).toInt());
+    }
+    return out;
+}
+
+void Select(int index)
+{
+    Tree.setCurrentIndex(index);
+}
+
+QString Log()
+{
+    return Main(u"编辑框_日志"_qs).content();
+}
+} // namespace
+
+class RecordTreeTest : public QObject {
+    Q_OBJECT
+
+    int answer_ = MsgOk;
+    QString menuChoice_;
+    int menusShown_ = 0;
+
+    void rebuild()
+    {
+        LoadRecordTree();
+    }
+
+    void waitForRebuilds()
+    {
+        WaitForWorkers();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testenv::Prepare(0.0);
+        RegisterWindowTemplates();
+        SetMessageBoxResponder([this](const QString &, int, const QString &) { return answer_; });
+        SetPopupMenuResponder([this](const QString &, const QString &) {
+            ++menusShown_;
+            return menuChoice_;
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        SetMessageBoxResponder({});
+        SetPopupMenuResponder({});
+    }
+
+    void init()
+    {
+        testenv::FreshRunDirectory();
+        SetClockForTest([] { return QDateTime(QDate(2021, 3, 5), QTime(8, 0)); });
+        InitGlobals();
+        answer_ = MsgOk;
+        menuChoice_.clear();
+        menusShown_ = 0;
+        QVERIFY(LoadWindow(MainWindowName));
+        waitForRebuilds();
+        ToggleCoverPage();
+        QVERIFY(QTest::qWaitFor([] { return !IsCreated(CoverWindowName); }));
+    }
+
+    void cleanup()
+    {
+        waitForRebuilds();
+        DestroyWindowOrUnit(MainWindowName);
+        QVERIFY(QTest::qWaitFor([] { return LoadedWindowCount() == 0; }));
+        CloseAllDatabases();
+        FreeGlobalsAtExit();
+        SetClockForTest({});
+    }
+
+    void textBetween_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("x[12]") << u"x[12]"_qs << u"12"_qs;
+        QTest::newRow("x[]") << u"x[]"_qs << QString();
+        QTest::newRow("x[12") << u"x[12"_qs << u"获取失败"_qs;
+        QTest::newRow("x12]") << u"x12]"_qs << u"获取失败"_qs;
+        QTest::newRow("empty") << QString() << u"获取失败"_qs;
+        QTest::newRow("a[1]b[2]") << u"a[1]b[2]"_qs << u"1"_qs;
+        // 乕 is 0x81 0x5B in GBK: its second byte is "[" and must not count as one.
+        const QString trap = QStringDecoder("GB18030").decode(QByteArray("\x81\x5B", 2));
+        QTest::newRow("trail byte") << TreeItemText(trap + u"日"_qs, 37) << u"37"_qs;
+    }
+
+    void textBetween()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QCOMPARE(TextBetween(text, u"["_qs, u"]"_qs, 0), key);
+    }
+
+    void itemTextAndTitle()
+    {
+        const QString text = TreeItemText(u" 2021.5.12 "_qs, 37);
+        QCOMPARE(text, u" 2021.5.12 "_qs + QString(35, u' ') + u"[37]"_qs);
+        QCOMPARE(TreeItemTitle(text), u"2021.5.12"_qs);
+        QCOMPARE(TreeItemTitle(u"  no run here "_qs), u"no run here"_qs);
+        QCOMPARE(TreeItemTitle(QString()), QString());
+    }
+
+    void emptyDatabaseGivesEmptyTree()
+    {
+        rebuild();
+        QCOMPARE(GetTreeItemCount(Tree), 0);
+        QCOMPARE(Main(u"透明标签6"_qs).caption(), u"共0记录"_qs);
+        // The captions come from the settings file of the first start.
+        QCOMPARE(Main(u"编辑框a"_qs).content(), u"施工日志"_qs);
+        QCOMPARE(Main(u"标签1"_qs).caption(), u"工作情况"_qs);
+        QCOMPARE(Main(u"编辑框4"_qs).content(), u"******工程"_qs);
+        QCOMPARE(*ProjectName, u"******工程"_qs);
+        QCOMPARE(*MailPassword, u"填发件人邮箱密码"_qs);
+    }
+
+    void treeShape_data()
+    {
+        QTest::addColumn<QVector<Rec>>("records");
+        QTest::addColumn<QStringList>("shape");
+        QTest::newRow("A then B") << QVector<Rec>{{u"New"_qs, u"-1"_qs, 0}, {u"B"_qs, u"0"_qs, 1}}
+                                  << QStringList{u"1:0"_qs, u"2:1"_qs};
+        QTest::newRow("child before parent")
+            << QVector<Rec>{{u"day"_qs, u"5"_qs, 6}, {u"under day"_qs, u"6"_qs, 7}, {u"month"_qs, u"-1"_qs, 5}}
+            << QStringList{u"1:5"_qs};
+        QTest::newRow("-1.9 is top level") << QVector<Rec>{{u"m"_qs, u"-1.9"_qs, 3}} << QStringList{u"1:3"_qs};
+        QTest::newRow("non-numeric parent counts as 0")
+            << QVector<Rec>{{u"m"_qs, u"-1"_qs, 0}, {u"d"_qs, u"abc"_qs, 1}, {u"e"_qs, QString(), 2}}
+            << QStringList{u"1:0"_qs, u"2:1"_qs, u"2:2"_qs};
+        QTest::newRow("non-numeric parent without item 0")
+            << QVector<Rec>{{u"m"_qs, u"-1"_qs, 4}, {u"d"_qs, u"abc"_qs, 1}} << QStringList{u"1:4"_qs};
+        QTest::newRow("two items with one value: the higher index wins")
+            << QVector<Rec>{{u"m1"_qs, u"-1"_qs, 9}, {u"m2"_qs, u"-1"_qs, 9}, {u"d"_qs, u"9"_qs, 10}}
+            << QStringList{u"1:9"_qs, u"1:9"_qs, u"2:10"_qs};
+        QTest::newRow("days added to an earlier month")
+            << QVector<Rec>{{u"m1"_qs, u"-1"_qs, 1}, {u"m2"_qs, u"-1"_qs, 2}, {u"d"_qs, u"1"_qs, 3},
+                            {u"dd"_qs, u"3"_qs, 4}}
+            << QStringList{u"1:1"_qs, u"2:3"_qs, u"3:4"_qs, u"1:2"_qs};
+    }
+
+    void treeShape()
+    {
+        QFETCH(QVector<Rec>, records);
+        QFETCH(QStringList, shape);
+        Store(records);
+        rebuild();
+        QCOMPARE(Shape(), shape);
+        QCOMPARE(Main(u"透明标签6"_qs).caption(), u"共"_qs + QString::number(shape.size()) + u"记录"_qs);
+        for (int i = 0; i < GetTreeItemCount(Tree); ++i) {
+            QVERIFY(GetTreeItemText(Tree, i).endsWith(u"["_qs + QString::number(GetTreeItemData(Tree, i)) + u"]"_qs));
+            QCOMPARE(GetTreeItemImage(Tree, i), 0);
+        }
+    }
+
+    void picturesByDepthAfterExpansion()
+    {
+        QVector<Rec> chain{{u"m"_qs, u"-1"_qs, 0}};
+        for (int id = 1; id < 6; ++id)
+            chain.push_back({u"d"_qs, QString::number(id - 1), id});
+        chain.push_back({u"m2"_qs, u"-1"_qs, 6});
+        Store(chain);
+        rebuild();
+        QCOMPARE(Shape(), (QStringList{u"1:0"_qs, u"2:1"_qs, u"3:2"_qs, u"4:3"_qs, u"5:4"_qs, u"6:5"_qs, u"1:6"_qs}));
+        ExpandTreeItem(Tree, 2);
+        const QVector<int> expected{1, 1, 1, 1, 2, 2, 1};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(GetTreeItemImage(Tree, i), expected[i]);
+        rebuild();
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(GetTreeItemImage(Tree, i), 0);
+    }
+
+    void selectionShowsTheRecord_data()
+    {
+        QTest::addColumn<QString>("mailed");
+        QTest::addColumn<bool>("stamp");
+        QTest::newRow("1") << u"1"_qs << true;
+        QTest::newRow("0") << u"0"_qs << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("other") << u"yes"_qs << true;
+    }
+
+    void selectionShowsTheRecord()
+    {
+        QFETCH(QString, mailed);
+        QFETCH(bool, stamp);
+        Store({{u"New"_qs, u"-1"_qs, 0}, {u"2021.3.5"_qs, u"0"_qs, 1, mailed, u"多云"_qs}, {u"x"_qs, u"0"_qs, 2}});
+        rebuild();
+        Select(1);
+        QCOMPARE(*CurrentRecordKey, u"1"_qs);
+        QCOMPARE(Main(u"编辑框1_工作情况"_qs).content(), u"work 2021.3.5"_qs);
+        QCOMPARE(Main(u"编辑框1_问题"_qs).content(), u"problem 2021.3.5"_qs);
+        QCOMPARE(Main(u"编辑框1_天气"_qs).content(), u"多云"_qs);
+        QCOMPARE(Main(u"编辑框2_收件人"_qs).content(), u"a@b.cn"_qs);
+        QCOMPARE(*CurrentRecipient, u"a@b.cn"_qs);
+        QCOMPARE(Main(u"日期框1"_qs).dateTime().date(), QDate(2024, 3, 5));
+        QCOMPARE(Main(u"图片框2"_qs).visible(), stamp);
+        QCOMPARE(Main(u"图片框1_天气"_qs).picture(), AssetBytes(u"weather_cloudy_normal.png"_qs));
+        QCOMPARE(Main(u"透明标签6"_qs).caption(), u"共2/3记录"_qs);
+    }
+
+    void selectionWithoutItemOrRecord()
+    {
+        Store({{u"a"_qs, u"-1"_qs, 0}, {u"b"_qs, u"-1"_qs, 1}, {u"c"_qs, u"-1"_qs, 2}});
+        rebuild();
+        Select(0);
+        Select(-1);
+        QCOMPARE(*CurrentRecordKey, u"获取失败"_qs);
+        QCOMPARE(Main(u"透明标签6"_qs).caption(), u"共0/3记录"_qs);
+        QCOMPARE(Main(u"编辑框1_工作情况"_qs).content(), u"work a"_qs);
+    }
+
+    void keyMatchesOnlyTheWholeId_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("found"); // -1: none
+        QTest::newRow("12") << u"12"_qs << 12;
+        QTest::newRow("leading space") << u" 12"_qs << -1;
+        QTest::newRow("120") << u"120"_qs << 120;
+        QTest::newRow("failure text") << u"获取失败"_qs << -1;
+    }
+
+    void keyMatchesOnlyTheWholeId()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, found);
+        Store({{u"a"_qs, u"-1"_qs, 120}, {u"b"_qs, u"-1"_qs, 1}, {u"c"_qs, u"-1"_qs, 12}});
+        CurrentRecordKey = key;
+        RecordDatabaseLock lock;
+        QCOMPARE(FindSelectedRecord(), found >= 0);
+        if (found >= 0)
+            QCOMPARE(ReadField(7).toInt(), found);
+    }
+
+    void bracketsInATitleCannotSteerTheDelete()
+    {
+        Store({{u"see [0] here"_qs, u"-1"_qs, 3}, {u"other"_qs, u"-1"_qs, 0}});
+        rebuild();
+        Select(0);
+        QCOMPARE(*CurrentRecordKey, u"3"_qs);
+        OnDeleteRecord();
+        waitForRebuilds();
+        QCOMPARE(StoredRecords(), QStringList{u"other|-1|0"_qs});
+    }
+
+    void createButton_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("no item") << -1 << u"New|-1|"_qs << u"\r\n添加记录完成！"_qs;
+        QTest::newRow("a month") << 0 << u"New|-1|"_qs << u"\r\n添加记录完成！"_qs;
+        QTest::newRow("a day") << 1 << u"2024.3.5|7|"_qs << u"\r\n添加子记录完成！"_qs;
+        QTest::newRow("a nested day") << 2 << u"2024.3.5|8|"_qs << u"\r\n添加子记录完成！"_qs;
+    }
+
+    void createButton()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, stored);
+        QFETCH(QString, log);
+        Store({{u"m"_qs, u"-1"_qs, 7}, {u"d"_qs, u"7"_qs, 8}, {u"dd"_qs, u"8"_qs, 9}});
+        rebuild();
+        Select(current);
+        OnCreateRecord();
+        waitForRebuilds();
+        QVERIFY(Log().endsWith(log));
+        const QStringList records = StoredRecords();
+        QCOMPARE(records.size(), 4);
+        QVERIFY2(records.last().startsWith(stored), qPrintable(records.last()));
+        QCOMPARE(GetTreeItemCount(Tree), 4);
+    }
+
+    void menuFollowsTheMode()
+    {
+        Store({{u"m"_qs, u"-1"_qs, 0}});
+        rebuild();
+        Select(0);
+        OnTreeItemRightClicked();
+        QCOMPARE(menusShown_, 1);
+        Main(u"标签2"_qs).setCaption(u"锁定模式"_qs);
+        OnTreeItemRightClicked();
+        Main(u"标签2"_qs).setCaption(u"解锁模式"_qs);
+        OnTreeItemRightClicked();
+        QCOMPARE(menusShown_, 1);
+        // The button released over a tree with items opens nothing.
+        OnTreeRightButtonUp();
+        QCOMPARE(menusShown_, 1);
+    }
+
+    void addDayOnEmptyTreeAndConsecutiveIds()
+    {
+        rebuild();
+        menuChoice_ = u"AddDayMenuItem"_qs;
+        Main(u"标签2"_qs).setCaption(u"锁定模式"_qs); // the empty tree's menu opens in any mode
+        OnTreeRightButtonUp();
+        waitForRebuilds();
+        QCOMPARE(menusShown_, 1);
+        QCOMPARE(StoredRecords(), QStringList{u"2021.3.5|0|0"_qs});
+        menuChoice_ = u"AddMonthMenuItem"_qs;
+        OnTreeRightButtonUp(); // still empty: the day has no parent in the tree
+        AddMonthRecord();
+        waitForRebuilds();
+        QCOMPARE(StoredRecords(), (QStringList{u"2021.3.5|0|0"_qs, u"New|-1|1"_qs, u"New|-1|2"_qs}));
+        // Item 0 is now the first month (value 1); the day 0 names it not, so it stays hidden.
+        QCOMPARE(Shape(), (QStringList{u"1:1"_qs, u"1:2"_qs}));
+    }
+
+    void dateChangeSetsDayName()
+    {
+        Main(u"日期框1"_qs).setDateTime(QDateTime(QDate(2021, 3, 5), QTime(14, 30)));
+        QCOMPARE(*DayName, u"2021.3.5"_qs);
+        Main(u"日期框1"_qs).setDateTime(QDateTime(QDate(2022, 11, 25), QTime(14, 30)));
+        QCOMPARE(*DayName, u"2022.11.25"_qs);
+    }
+
+    void deleteCancelAndMonth()
+    {
+        Store({{u"m"_qs, u"-1"_qs, 0}, {u"d1"_qs, u"0"_qs, 1}, {u"d2"_qs, u"0"_qs, 2}, {u"m2"_qs, u"-1"_qs, 3}});
+        rebuild();
+        Select(0);
+        const QString logBefore = Log();
+        answer_ = MsgCancel;
+        OnDeleteRecord();
+        waitForRebuilds();
+        QCOMPARE(Log(), logBefore);
+        QCOMPARE(StoredRecords().size(), 4);
+        QCOMPARE(GetTreeItemCount(Tree), 4);
+        answer_ = MsgOk;
+        OnDeleteRecord();
+        waitForRebuilds();
+        QVERIFY(Log().endsWith(u"\r\n删除记录完成！"_qs));
+        QCOMPARE(StoredRecords(), (QStringList{u"d1|0|1"_qs, u"d2|0|2"_qs, u"m2|-1|3"_qs}));
+        QCOMPARE(Shape(), QStringList{u"1:3"_qs});
+        // The page still shows the deleted month; deleting it again finds nothing.
+        OnDeleteRecord();
+        waitForRebuilds();
+        QVERIFY(Log().endsWith(u"\r\n删除记录失败"_qs));
+        QCOMPARE(StoredRecords().size(), 3);
+    }
+
+    void rebuildsNeverInterleave()
+    {
+        QVector<Rec> many;
+        for (int m = 0; m < 30; ++m) {
+            many.push_back({u"month"_qs, u"-1"_qs, m * 100});
+            for (int d = 1; d <= 20; ++d)
+                many.push_back({u"day"_qs, QString::number(m * 100), m * 100 + d});
+        }
+        Store(many);
+        for (int i = 0; i < 4; ++i)
+            StartThread(LoadRecordTreeThread);
+        // Meanwhile the user-interface thread looks records up and adds some.
+        for (int i = 0; i < 5; ++i) {
+            Select(i);
+            AddMonthRecord();
+        }
+        rebuild();
+        waitForRebuilds();
+        QCOMPARE(GetTreeItemCount(Tree), 30 * 21 + 5);
+        QCOMPARE(Main(u"透明标签6"_qs).caption(), u"共635记录"_qs);
+    }
+
+    void rebuildOutlivesTheWindow()
+    {
+        Store({{u"m"_qs, u"-1"_qs, 0}});
+        StartThread(LoadRecordTreeThread);
+        DestroyWindowOrUnit(MainWindowName);
+        QVERIFY(QTest::qWaitFor([] { return LoadedWindowCount() == 0; }));
+        waitForRebuilds();
+        QVERIFY(LoadWindow(MainWindowName)); // for cleanup()
+    }
+
+    void drivenAsAUser()
+    {
+        // Right-click the empty tree, add a month, add days under it, select one, delete it.
+        menuChoice_ = u"AddMonthMenuItem"_qs;
+        OnTreeRightButtonUp();
+        waitForRebuilds();
+        QCOMPARE(GetTreeItemCount(Tree), 1);
+        auto *tree = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == MainWindowName)
+                    return w->findChild<QTreeWidget *>(u"树型框1"_qs);
+            return static_cast<QTreeWidget *>(nullptr);
+        }();
+        QVERIFY(tree);
+        auto rightClick = [&](int index) {
+            QTreeWidgetItem *item = index == 0 ? tree->topLevelItem(0) : tree->topLevelItem(0)->child(index - 1);
+            tree->scrollToItem(item);
+            const QPoint at = tree->visualItemRect(item).center();
+            QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+            QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+        };
+        menuChoice_ = u"AddDayMenuItem"_qs;
+        rightClick(0);
+        waitForRebuilds();
+        rightClick(0);
+        waitForRebuilds();
+        QCOMPARE(Shape(), (QStringList{u"1:0"_qs, u"2:1"_qs, u"2:2"_qs}));
+        tree->expandAll();
+        Main(u"编辑框1_工作情况"_qs).setContent(u"浇筑混凝土"_qs);
+        menuChoice_.clear();
+        rightClick(2);
+        QCOMPARE(*CurrentRecordKey, u"2"_qs);
+        menuChoice_ = u"DeleteRecordMenuItem"_qs;
+        rightClick(2);
+        waitForRebuilds();
+        QCOMPARE(Shape(), (QStringList{u"1:0"_qs, u"2:1"_qs}));
+        QCOMPARE(StoredRecords(), (QStringList{u"New|-1|0"_qs, u"2021.3.5|0|1"_qs}));
+
+        // A restart shows the same tree.
+        DestroyWindowOrUnit(MainWindowName);
+        QVERIFY(QTest::qWaitFor([] { return LoadedWindowCount() == 0; }));
+        waitForRebuilds();
+        CloseAllDatabases();
+        QVERIFY(LoadWindow(MainWindowName));
+        waitForRebuilds();
+        QCOMPARE(Shape(), (QStringList{u"1:0"_qs, u"2:1"_qs}));
+    }
+};
+
+QTEST_MAIN(RecordTreeTest)
+#include "tst_recordtree.moc"
