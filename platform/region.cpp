@@ -88,8 +88,12 @@ bool SetWindowRgn(int windowHandle, int region, bool redraw)
     if (!widget)
         return false;
     widget->setMask(MaskFor(shape));
-    if (redraw)
+    if (redraw) {
+        // A growing mask does not reliably repaint scroll-area viewports inside it.
         widget->update();
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            child->update();
+    }
 
     std::function<void(int, const QRegion &)> notify;
     {

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -466,6 +467,22 @@ bool DatePickerWidget::set(Prop p, const QVariant &v)
 
 // ---- tree box ----
 
+namespace {
+// Item texts push the record number out of sight with a run of spaces sized for the
+// half-width spaces of the Windows CJK faces; the faces here have far narrower spaces.
+class TreeItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.replace(u' ', QChar(0x2002));
+    }
+};
+} // namespace
+
 TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
 {
     setHeaderHidden(true);
@@ -477,6 +494,7 @@ TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
     setIconSize(QSize(16, 15));
     setIndentation(16);
     header()->setStretchLastSection(true);
+    setItemDelegate(new TreeItemDelegate(this));
 }
 
 int TreeWidget::indexOf(QTreeWidgetItem *item) const

@@ -139,6 +139,41 @@ private Q_SLOTS:
         QVERIFY(HasFocus(Main(order[3])));
     }
 
+    void dragAnywhere_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("desk picture box") << u"图片框3"_qs << QPoint(600, 500) << true;
+        QTest::newRow("tree frame shape box") << u"外形框6"_qs << QPoint(1, 1) << true;
+        QTest::newRow("clock label") << u"时间标签1"_qs << QPoint(5, 5) << true;
+        QTest::newRow("recipient edit box") << u"编辑框2_收件人"_qs << QPoint(5, 5) << false;
+        QTest::newRow("close button") << u"图形按钮2"_qs << QPoint(5, 5) << false;
+    }
+
+    void dragAnywhere()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QPoint, at);
+        QFETCH(bool, moves);
+        ToggleCoverPage(); // the recipient box shows only with the book open
+        QVERIFY(QTest::qWaitFor([] { return !IsCreated(CoverWindowName); }));
+        QWidget *w = MainWidget();
+        auto *target = w->findChild<QWidget *>(unit);
+        QVERIFY(target && target->isVisible());
+        const QPoint before = w->pos();
+        auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(local), QPointF(target->mapToGlobal(local)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &e);
+        };
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseMove, at + QPoint(30, 20), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::NoButton);
+        QCOMPARE(w->pos(), moves ? before + QPoint(30, 20) : before);
+        w->move(before);
+    }
+
     void coverOpensAndCloses()
     {
         ToggleCoverPage();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFont>
 #include <QStandardPaths>
+#include <QtGlobal>
 
 namespace testenv {
 namespace {
@@ -18,6 +19,13 @@ std::unique_ptr<QTemporaryDir> &RunDir()
 
 void Prepare(double timeScale)
 {
+    // The offscreen platform warns on every window mask the effects set; nothing to learn there.
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type == QtWarningMsg && message.contains(QLatin1String("does not support setting window masks")))
+                return;
+            previous(type, context, message);
+        });
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString dir = QDir::tempPath() + QStringLiteral("/worklog-xdg");
         QDir().mkpath(dir);
