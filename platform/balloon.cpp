@@ -56,6 +56,11 @@ public:
         topLeft.setX(std::clamp(topLeft.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())));
         tailX_ = std::clamp(anchor.x() - topLeft.x(), Tail + 4, size.width() - Tail - 4);
         setGeometry(QRect(topLeft, size));
+        // Without a compositor the translucent corners would show black: cut them away.
+        QPainterPathStroker stroker;
+        stroker.setWidth(2);
+        const QPainterPath outline = shape().united(stroker.createStroke(shape()));
+        setMask(QRegion(outline.toFillPolygon().toPolygon()));
         show();
         raise();
         update();
@@ -67,10 +72,28 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF body = tailUp_ ? QRectF(0.5, Tail + 0.5, width() - 1.0, height() - Tail - 1.0)
-                                    : QRectF(0.5, 0.5, width() - 1.0, height() - Tail - 1.0);
+        QLinearGradient fill(0, 0, 0, height());
+        fill.setColorAt(0, QColor(0xFF, 0xFF, 0xF4));
+        fill.setColorAt(1, QColor(0xF4, 0xF1, 0xD8));
+        p.setPen(QPen(QColor(0x76, 0x76, 0x76), 1));
+        p.setBrush(fill);
+        p.drawPath(shape());
+        p.setFont(BalloonFont());
+        p.setPen(Qt::black);
+        p.drawText(body().adjusted(Pad, Pad - 1, -Pad, -Pad + 1), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QRectF body() const
+    {
+        return tailUp_ ? QRectF(0.5, Tail + 0.5, width() - 1.0, height() - Tail - 1.0)
+                       : QRectF(0.5, 0.5, width() - 1.0, height() - Tail - 1.0);
+    }
+
+    QPainterPath shape() const
+    {
         QPainterPath path;
-        path.addRoundedRect(body, 5, 5);
+        path.addRoundedRect(body(), 5, 5);
         QPolygonF tail;
         if (tailUp_)
             tail << QPointF(tailX_ - Tail / 2.0, Tail + 1.0) << QPointF(tailX_, 0.5) << QPointF(tailX_ + Tail / 2.0, Tail + 1.0);
@@ -79,19 +102,9 @@ protected:
                  << QPointF(tailX_ + Tail / 2.0, height() - Tail - 1.0);
         QPainterPath tailPath;
         tailPath.addPolygon(tail);
-        path = path.united(tailPath);
-        QLinearGradient fill(0, 0, 0, height());
-        fill.setColorAt(0, QColor(0xFF, 0xFF, 0xF4));
-        fill.setColorAt(1, QColor(0xF4, 0xF1, 0xD8));
-        p.setPen(QPen(QColor(0x76, 0x76, 0x76), 1));
-        p.setBrush(fill);
-        p.drawPath(path);
-        p.setFont(BalloonFont());
-        p.setPen(Qt::black);
-        p.drawText(body.adjusted(Pad, Pad - 1, -Pad, -Pad + 1), Qt::AlignLeft | Qt::AlignVCenter, text_);
+        return path.united(tailPath);
     }
 
-private:
     QString text_;
     bool tailUp_ = true;
     int tailX_ = 12;
