@@ -5,7 +5,9 @@
 #include "platform/object.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "export/snapshot.h"
 #include "windows/cover_window.h"
+#include "windows/settings_window.h"
 #include "windows/main_window.h"
 
 namespace {
@@ -22,6 +24,8 @@ void RegisterWindowTemplates()
 {
     platform::RegisterWindowTemplate(MainWindowName, MainWindowTemplate);
     platform::RegisterWindowTemplate(CoverWindowName, CoverWindowTemplate);
+    platform::RegisterWindowTemplate(SettingsWindowName, SettingsWindowTemplate);
+    platform::RegisterWindowTemplate(SnapshotWindowName, SnapshotWindowTemplate);
 }
 
 int ProgramEntry()

@@ -369,33 +369,12 @@ void PrintTable(const std::vector<Figures> &all)
     std::printf("\n(xA/B columns: the figure's growth next to the growth of the record count in the header)\n");
 }
 
-} // namespace
+std::vector<int> Sizes;
 
-int main(int argc, char **argv)
+// Runs inside RunProgram, so the application object goes before the other statics do.
+int BenchEntry()
 {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = std::atoi(argv[i]); n > 0)
-            sizes.push_back(n);
-    if (sizes.empty())
-        sizes = {1000, 10000, 50000};
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString dir = QDir::tempPath() + QStringLiteral("/worklog-xdg");
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
-    }
-    static const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (type == QtWarningMsg && message.contains(QLatin1String("does not support setting window masks")))
-                return;
-            previous(type, context, message);
-        });
     RuntimeStartup();
-    RegisterWindowTemplates();
     SetTimeScale(0);
     SetMessageBoxResponder([](const QString &text, int, const QString &caption) {
         std::fprintf(stderr, "message box %s: %s\n", qPrintable(caption), qPrintable(text));
@@ -411,7 +390,7 @@ int main(int argc, char **argv)
 #endif
 
     std::vector<Figures> all;
-    for (int n : sizes) {
+    for (int n : Sizes) {
         const int runs = n >= 50000 ? 3 : 5;
         std::printf("N = %d (median of %d runs)\n", n, runs);
         std::fflush(stdout);
@@ -421,6 +400,34 @@ int main(int argc, char **argv)
         all.push_back(f);
     }
     PrintTable(all);
+    std::fflush(stdout);
     SetMessageBoxResponder({});
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (const int n = std::atoi(argv[i]); n > 0)
+            Sizes.push_back(n);
+    if (Sizes.empty())
+        Sizes = {1000, 10000, 50000};
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString dir = QDir::tempPath() + QStringLiteral("/worklog-xdg");
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    }
+    static const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type == QtWarningMsg && message.contains(QLatin1String("does not support setting window masks")))
+                return;
+            previous(type, context, message);
+        });
+    return RunProgram(argc, argv, BenchEntry, RegisterWindowTemplates);
 }

@@ -9,12 +9,11 @@
 #include "platform/window.h"
 #include "settings/settings_file.h"
 #include "windows/main_window.h"
+#include "windows/settings_window.h"
 
 using namespace platform;
 
 namespace {
-
-const QString SettingsWindowName = QStringLiteral("SettingsWindow");
 
 Unit Main(const QString &name)
 {

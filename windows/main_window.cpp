@@ -5,7 +5,14 @@
 #include "logbook/record_commands.h"
 #include "logbook/record_page.h"
 #include "logbook/record_tree.h"
+#include "export/backup.h"
+#include "export/mail.h"
+#include "export/snapshot.h"
+#include "export/word_export.h"
+#include "windows/clock.h"
 #include "windows/cover_window.h"
+#include "windows/settings_window.h"
+#include "windows/weather_picker.h"
 #include "windows/main_window_handlers.h"
 #include "windows/template_rows.h"
 
@@ -223,5 +230,8 @@ WindowTemplate MainWindowTemplate()
                              StatusTreeRecipient(), NonVisual()})
         t.units += part;
     t.bindings = Bindings();
+    for (const auto &more : {SettingsPanelBindings(), WeatherPickerBindings(), ClockFontRecipientBindings(),
+                             SnapshotBindings(), MailBindings(), WordExportBindings(), BackupBindings()})
+        t.bindings += more;
     return t;
 }

@@ -1,0 +1,6 @@
+#include "export/backup.h"
+
+QVector<platform::Binding> BackupBindings()
+{
+    return {};
+}

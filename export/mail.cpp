@@ -1,0 +1,6 @@
+#include "export/mail.h"
+
+QVector<platform::Binding> MailBindings()
+{
+    return {};
+}

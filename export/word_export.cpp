@@ -1,0 +1,6 @@
+#include "export/word_export.h"
+
+QVector<platform::Binding> WordExportBindings()
+{
+    return {};
+}

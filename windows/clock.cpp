@@ -1,0 +1,6 @@
+#include "windows/clock.h"
+
+QVector<platform::Binding> ClockFontRecipientBindings()
+{
+    return {};
+}

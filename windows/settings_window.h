@@ -1,0 +1,9 @@
+#pragma once
+// The record editor and settings panel, embedded over the record page.
+#include "platform/window.h"
+
+inline const QString SettingsWindowName = QStringLiteral("SettingsWindow");
+
+platform::WindowTemplate SettingsWindowTemplate();
+// MainWindow's bindings of the panel's buttons and menu item.
+QVector<platform::Binding> SettingsPanelBindings();

@@ -1,0 +1,6 @@
+#include "windows/weather_picker.h"
+
+QVector<platform::Binding> WeatherPickerBindings()
+{
+    return {};
+}
