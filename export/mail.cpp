@@ -1,6 +1,168 @@
 #include "export/mail.h"
 
-QVector<platform::Binding> MailBindings()
+#include "app/globals.h"
+#include "export/snapshot.h"
+#include "logbook/record_tree.h"
+#include "platform/files.h"
+#include "platform/recorddb.h"
+#include "platform/runtime.h"
+#include "platform/smtp.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+#include "windows/main_window.h"
+
+#include <mutex>
+
+using namespace platform;
+
+namespace {
+
+constexpr int SmtpPort = 25;
+constexpr int ReplyTimeoutMs = 5000;
+const QString InfoCaption = u"信息："_qs;
+const QString TemporaryPicture = u"\\截图备份\\临时图片.png"_qs;
+const QString MailFailedLine = u"\r\n网络邮件开启失败，请手动发送！"_qs;
+
+Unit Main(const QString &name)
 {
-    return {};
+    return Unit(MainWindowName, name);
+}
+
+// The mail client holds one connection and one pending message.
+std::mutex &SendMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// On the user-interface thread a worker's send may be waiting for this thread to carry its
+// unit operations: keep events flowing while waiting for it.
+std::unique_lock<std::mutex> TakeSendTurn()
+{
+    std::unique_lock<std::mutex> turn(SendMutex(), std::defer_lock);
+    if (!IsUiThread()) {
+        turn.lock();
+        return turn;
+    }
+    while (!turn.try_lock()) {
+        ProcessEvents();
+        Sleep(1);
+    }
+    return turn;
+}
+
+// What one send works with, taken in one step on the user-interface thread, where the
+// program-wide texts are written.
+struct SendTexts {
+    QString recordKey;
+    QString itemText;
+    QString project;
+    QString server;
+    QString sender;
+    QString password;
+};
+
+SendTexts TakeSendTexts(const QString &recipient)
+{
+    SendTexts t;
+    RunOnUiThread([&] {
+        CurrentRecipient = recipient;
+        const Unit tree = Main(u"树型框1"_qs);
+        t.itemText = GetTreeItemText(tree, tree.currentIndex());
+        t.recordKey = CurrentRecordKey.value_or(QString());
+        t.project = ProjectName.value_or(QString());
+        t.server = SmtpServer.value_or(QString());
+        t.sender = SenderAddress.value_or(QString());
+        t.password = MailPassword.value_or(QString());
+    });
+    return t;
+}
+
+// Flags the record that was sent; true when it was found.
+bool MarkRecordMailed(const QString &recordKey, const QString &recipient)
+{
+    RecordDatabaseLock lock;
+    GoToFirstRecord();
+    if (!FindRecord([&] { return ToText(ReadField(7).toInt()) == recordKey; }))
+        return false;
+    WriteField(u"已电邮"_qs, u"1"_qs);
+    WriteField(u"收件人"_qs, recipient);
+    return true;
+}
+
+} // namespace
+
+QVector<Binding> MailBindings()
+{
+    return {
+        {u"图形按钮3_发送邮件"_qs, Event::Clicked, Bind(OnSendMailClicked)},
+    };
+}
+
+void OnSendMailClicked()
+{
+    StartThread(SendRecordMailThread);
+}
+
+void SendRecordMailThread()
+{
+    SendRecordMail();
+}
+
+void SendRecordMail()
+{
+    const auto turn = TakeSendTurn();
+    const Unit tree = Main(u"树型框1"_qs);
+    const Unit recipientBox = Main(u"编辑框2_收件人"_qs);
+    const Unit button = Main(u"图形按钮3_发送邮件"_qs);
+    const Unit log = Main(u"编辑框_日志"_qs);
+
+    if (tree.currentIndex() == -1) {
+        ShowMessageBox(u"请选择需要发送的记录！"_qs, 0, InfoCaption);
+        return;
+    }
+    if (recipientBox.content().isEmpty()) {
+        ShowMessageBox(u"请填写收件人邮箱地址！"_qs, 0, InfoCaption);
+        Main(u"透明标签10"_qs).setTextColor(0xFFFF00);
+        return;
+    }
+
+    OnSnapshotClicked();
+
+    // Body, subject, flag and log line all name the record and the address of this moment,
+    // whatever the user selects or types while the send goes on.
+    const QString recipient = recipientBox.content();
+    const SendTexts texts = TakeSendTexts(recipient);
+    const QString body = texts.project + texts.itemText + u"发送邮件！"_qs;
+    ClearMailAttachments();
+
+    if (ShowMessageBox(u"确认向"_qs + recipient + u"发送注册邮件吗？"_qs, 1, InfoCaption) != MsgOk) {
+        button.setDisabled(false);
+        return;
+    }
+    button.setDisabled(true);
+
+    if (!ConnectSmtp(texts.server, SmtpPort, texts.sender, texts.password, ReplyTimeoutMs)) {
+        AppendEditText(log, MailFailedLine);
+        button.setDisabled(false);
+        return;
+    }
+    AppendEditText(log, u"\r\n邮件服务开启成功！"_qs);
+
+    ClearMailAttachments();
+    AddMailAttachment(GetRunDirectory() + TemporaryPicture);
+    const QString subject = texts.project + texts.itemText + u"上报文件"_qs;
+    const QString failure = SendMail(subject, body, recipient, {}, {}, texts.sender, {});
+    if (failure.isEmpty()) {
+        if (MarkRecordMailed(texts.recordKey, recipient))
+            LoadRecordTree();
+        AppendEditText(log, u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs);
+    } else {
+        AppendEditText(log, MailFailedLine);
+    }
+
+    if (FileExists(GetRunDirectory() + TemporaryPicture))
+        RemoveFile(GetRunDirectory() + TemporaryPicture);
+    button.setDisabled(false);
 }

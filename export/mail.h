@@ -3,3 +3,9 @@
 #include "platform/window.h"
 
 QVector<platform::Binding> MailBindings();
+
+// Clicked handler of the mail button: the send runs on a worker thread of its own.
+void OnSendMailClicked();
+void SendRecordMailThread();
+// The whole send; sends run one at a time.
+void SendRecordMail();

@@ -1,15 +1,288 @@
+// SnapshotWindow: the selected record laid out as a one-page daily report, captured and saved
+// as PNG files in "截图备份" beside the program.
 #include "export/snapshot.h"
+
+#include "app/globals.h"
+#include "logbook/record_page.h"
+#include "logbook/tree_text.h"
+#include "platform/files.h"
+#include "platform/inifile.h"
+#include "platform/recorddb.h"
+#include "platform/runtime.h"
+#include "platform/snapshot.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "settings/settings_file.h"
+#include "windows/main_window.h"
+#include "windows/template_rows.h"
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace platform;
+using namespace rows;
+
+namespace {
+
+const QString Kai = QStringLiteral("楷体");
+const QString Song = QStringLiteral("宋体");
+const QString Li = QStringLiteral("隶书");
+
+Unit Main(const QString &name)
+{
+    return Unit(MainWindowName, name);
+}
+
+Unit Page(const QString &name)
+{
+    return Unit(SnapshotWindowName, name);
+}
+
+QString SnapshotFolder()
+{
+    return GetRunDirectory() + u"\\截图备份"_qs;
+}
+
+bool IsMailed(const QString &flag)
+{
+    return !(flag == u"0"_qs || flag.isEmpty());
+}
+
+struct StoredRecord {
+    QString date, work, problems, reporter, weather, temperature, mailed;
+};
+
+// One snapshot at a time: the page window exists once, and a second run would capture or
+// close the first one's page.
+std::atomic<bool> snapshotRunning{false};
+
+struct SnapshotTurn {
+    bool taken = false;
+    SnapshotTurn()
+    {
+        if (IsUiThread()) {
+            // The user-interface thread cannot wait here: the running one needs it.
+            taken = !snapshotRunning.exchange(true);
+            return;
+        }
+        while (snapshotRunning.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        taken = true;
+    }
+    ~SnapshotTurn()
+    {
+        if (taken)
+            snapshotRunning = false;
+    }
+    SnapshotTurn(const SnapshotTurn &) = delete;
+    SnapshotTurn &operator=(const SnapshotTurn &) = delete;
+};
+
+QVector<UnitSpec> PageUnits()
+{
+    const QString page = u"图片框1"_qs;
+    const QString body = u"外形框1"_qs;
+    const FontSpec plain13{QString(), 13, false, false};
+    return {
+        {.name = page, .type = UnitType::PicBox, .left = -1, .top = 0, .width = 530, .height = 748,
+         .backColor = 0xFFFFFF},
+        TransLabel(u"透明标签1"_qs, page, 24, 30, 493, 40, u"每日汇报"_qs, 0x000000, {Kai, 33, true, false},
+                   Align::Center),
+        {.name = u"编辑框1"_qs, .type = UnitType::EditBox, .parent = page, .left = 422, .top = 38, .width = 80,
+         .height = 20, .shown = false},
+        {.name = u"图片框2"_qs, .type = UnitType::PicBox, .parent = page, .left = 455, .top = 8, .width = 70,
+         .height = 31, .backColor = 0xFFFFFF, .picture = u"stamp_mailed.png"_qs},
+        {.name = u"编辑框4"_qs, .type = UnitType::EditBox, .parent = page, .left = 78, .top = 72, .width = 376,
+         .height = 31, .font = {Song, 13, false, true}, .textColor = 0x000000, .backColor = 0xFFFFFF,
+         .readOnly = true, .multiLine = true, .align = Align::Center},
+        TransLabel(u"透明标签2"_qs, page, 459, 83, 68, 25, u"项目部"_qs, 0x000000, plain13),
+        {.name = u"标签1"_qs, .type = UnitType::Label, .parent = page, .left = 25, .top = 123, .width = 132,
+         .height = 15, .text = u"工作情况"_qs, .font = {Li, 15, false, false}, .textColor = 0x000000,
+         .backColor = 0xFFFFFF},
+        TransLabel(u"透明标签8"_qs, page, 153, 123, 36, 15, u"天气"_qs, 0x000000, plain13, Align::Right),
+        {.name = u"编辑框1_天气"_qs, .type = UnitType::EditBox, .parent = page, .left = 196, .top = 123,
+         .width = 65, .height = 17, .text = u"晴"_qs, .font = plain13, .textColor = 0x000000,
+         .backColor = 0xFFFFFF},
+        TransLabel(u"透明标签9"_qs, page, 267, 124, 56, 15, u"气温"_qs, 0x000000, plain13, Align::Right),
+        {.name = u"编辑框2_气温"_qs, .type = UnitType::EditBox, .parent = page, .left = 333, .top = 123,
+         .width = 75, .height = 15, .text = u"24°C"_qs, .font = plain13, .textColor = 0x000000,
+         .backColor = 0xFFFFFF},
+        {.name = u"日期框1"_qs, .type = UnitType::DatePicker, .parent = page, .left = 408, .top = 123,
+         .width = 224, .height = 15, .font = plain13},
+        Shape(body, page, 18, 142, 488, 586, 0xFFFFFF, 0x000000),
+        {.name = u"编辑框1_工作情况"_qs, .type = UnitType::EditBox, .parent = body, .left = 10, .top = 11,
+         .width = 470, .height = 444, .font = {Song, 13, false, false}, .textColor = 0x000000,
+         .backColor = 0xFFFFFF, .multiLine = true},
+        Shape(u"外形框2"_qs, body, 0, 287, 352, 0, DefaultColor, 0x000000, true),
+        Shape(u"外形框3"_qs, body, -128, 463, 1500, 1, DefaultColor, 0x000000, true),
+        TransLabel(u"透明标签3"_qs, body, 5, 468, 491, 18, u"所遇到的问题"_qs, 0x000000, {Kai, 15, true, false}),
+        {.name = u"编辑框2_问题"_qs, .type = UnitType::EditBox, .parent = body, .left = 10, .top = 491,
+         .width = 470, .height = 51, .font = {Song, 13, false, false}, .textColor = 0x000000,
+         .backColor = 0xFFFFFF, .multiLine = true},
+        Shape(u"外形框4"_qs, body, -119, 548, 1200, 1, DefaultColor, 0x000000, true),
+        Shape(u"外形框5"_qs, body, 152, 550, 1, 40, DefaultColor, 0x000000, true),
+        TransLabel(u"透明标签4"_qs, body, 10, 556, 126, 20, u"项目负责人签字"_qs, 0x000000, plain13),
+        {.name = u"编辑框1_上报人"_qs, .type = UnitType::EditBox, .parent = body, .left = 157, .top = 556,
+         .width = 323, .height = 21, .text = u"李**"_qs, .font = plain13, .textColor = 0x000000,
+         .backColor = 0xFFFFFF, .multiLine = true, .align = Align::Center},
+    };
+}
+
+// Every record carrying the key, in file order; the last one fills the page.
+std::optional<StoredRecord> FindStoredRecord()
+{
+    std::optional<StoredRecord> record;
+    RecordDatabaseLock lock;
+    bool found = FindSelectedRecord();
+    while (found) {
+        record = StoredRecord{ReadField(6).toString(), ReadField(3).toString(),  ReadField(4).toString(),
+                              ReadField(5).toString(), ReadField(8).toString(),  ReadField(9).toString(),
+                              ReadField(11).toString()};
+        found = SkipRecords(1) && FindRecord(MatchesSelectedRecordId);
+    }
+    return record;
+}
+
+bool IsNameReserved(QChar c)
+{
+    return c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c);
+}
+
+bool IsEdgeTrimmed(QChar c)
+{
+    return c == u' ' || c == u'.' || c == QChar(0x3000);
+}
+
+QString TrimEdges(QString text)
+{
+    while (!text.isEmpty() && IsEdgeTrimmed(text.front()))
+        text.remove(0, 1);
+    while (!text.isEmpty() && IsEdgeTrimmed(text.back()))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString FileNameFromTitle(const QString &title)
+{
+    constexpr qsizetype maxBytes = 200; // ".png" and the file system's 255 bytes stay clear
+    QString name;
+    for (QChar c : title)
+        name += IsNameReserved(c) ? QChar(u'_') : c;
+    while (name.contains(u".."_qs))
+        name.replace(u".."_qs, u"."_qs);
+    name = TrimEdges(name);
+    qsizetype bytes = 0;
+    qsizetype keep = 0;
+    while (keep < name.size()) {
+        const qsizetype step = name.at(keep).isHighSurrogate() && keep + 1 < name.size() ? 2 : 1;
+        const qsizetype charBytes = name.mid(keep, step).toUtf8().size();
+        if (bytes + charBytes > maxBytes)
+            break;
+        bytes += charBytes;
+        keep += step;
+    }
+    name = TrimEdges(name.left(keep));
+    return name.isEmpty() ? u"未命名"_qs : name;
+}
 
 platform::WindowTemplate SnapshotWindowTemplate()
 {
-    platform::WindowTemplate t;
-    t.window.name = SnapshotWindowName;
+    WindowTemplate t;
+    t.window = {.name = SnapshotWindowName, .title = QString(), .left = 50, .top = 50, .width = 536, .height = 747};
+    t.units = PageUnits();
+    t.bindings = {{QString(), Event::Created, Bind(OnSnapshotWindowCreated)}};
     return t;
 }
 
-QVector<platform::Binding> SnapshotBindings()
+QVector<Binding> SnapshotBindings()
 {
-    return {};
+    return {
+        {u"图形按钮4_截图"_qs, Event::Clicked, Bind(OnSnapshotClicked)},
+        {u"图形按钮4_截图1"_qs, Event::Clicked, Bind(OnOpenSnapshotFolder)},
+    };
 }
 
-void OnSnapshotClicked() {}
+void OnSnapshotClicked()
+{
+    if (Main(u"树型框1"_qs).currentIndex() == -1) {
+        ShowMessageBox(u"请选择需要截图的记录！"_qs, 0, u"信息："_qs, MainWindowName);
+        return;
+    }
+    const SnapshotTurn turn;
+    if (!turn.taken)
+        return;
+    if (!LoadWindow(SnapshotWindowName, QString(), false)) {
+        // The last page's posted close has not run yet (a call straight after another on
+        // this thread); let it, then build the page anew.
+        ProcessEvents();
+        LoadWindow(SnapshotWindowName, QString(), false);
+    }
+    Delay(500);
+    SaveSnapshotPicture();
+}
+
+void OnSnapshotWindowCreated()
+{
+    FocusUnit(Page(u"编辑框1"_qs));
+    struct Caption {
+        const char16_t *unit;
+        const char16_t *key;
+    };
+    static const Caption captions[] = {
+        {u"透明标签1", u"表头"}, {u"透明标签2", u"项目部"}, {u"标签1", u"sz1"}, {u"透明标签3", u"sz2"},
+        {u"透明标签4", u"sz3"},  {u"透明标签8", u"sz4"},    {u"透明标签9", u"sz5"},
+    };
+    for (const Caption &c : captions)
+        Page(QString::fromUtf16(c.unit))
+            .setCaption(ReadIniText(SettingsFilePath(), u"界面"_qs, QString::fromUtf16(c.key)));
+    Page(u"编辑框4"_qs).setContent(ReadIniText(SettingsFilePath(), u"1.0"_qs, u"工程名称"_qs));
+
+    // The same key a selection change takes (the item's id), so a bracket in a title cannot
+    // put another record on the page.
+    CurrentRecordKey = SelectedRecordKey();
+
+    Page(u"编辑框1_工作情况"_qs).setFontSize(Main(u"编辑框1_工作情况"_qs).fontSize());
+    Page(u"编辑框2_问题"_qs).setFontSize(Main(u"编辑框1_问题"_qs).fontSize());
+
+    const std::optional<StoredRecord> record = FindStoredRecord();
+    if (!record)
+        return;
+    Page(u"日期框1"_qs).setDateTime(ToDateTime(record->date));
+    Page(u"编辑框1_工作情况"_qs).setContent(record->work);
+    Page(u"编辑框2_问题"_qs).setContent(record->problems);
+    Page(u"编辑框1_上报人"_qs).setContent(record->reporter);
+    Page(u"编辑框1_天气"_qs).setContent(record->weather);
+    Page(u"编辑框2_气温"_qs).setContent(record->temperature);
+    Page(u"图片框2"_qs).setVisible(IsMailed(record->mailed));
+}
+
+void SaveSnapshotPicture()
+{
+    const QByteArray picture = Snapshot(GetWindowHandle(SnapshotWindowName, u"图片框1"_qs), 0, 0);
+    const Unit tree = Main(u"树型框1"_qs);
+    const QString title = TreeItemTitle(GetTreeItemText(tree, tree.currentIndex()));
+    const QString folder = SnapshotFolder();
+    const QString bmp = folder + u"\\临时图片.bmp"_qs;
+    const QString mailPicture = folder + u"\\临时图片.png"_qs;
+    MakeDirectory(folder);
+    WriteBytesToFile(bmp, picture);
+    const bool mailPictureWritten = ConvertImageToPng(bmp, mailPicture, 24) == 1;
+    const bool ownPictureWritten =
+        ConvertImageToPng(bmp, folder + u"\\"_qs + FileNameFromTitle(title) + u".png"_qs, 24) == 1;
+    RemoveFile(bmp);
+    // An older picture left under the mail's name would go out as this record's.
+    if (!mailPictureWritten)
+        RemoveFile(mailPicture);
+    AppendEditText(Main(u"编辑框_日志"_qs),
+                   mailPictureWritten && ownPictureWritten ? u"\r\n截图已完成！"_qs : u"\r\n截图失败！"_qs);
+    DestroyWindowOrUnit(SnapshotWindowName);
+}
+
+void OnOpenSnapshotFolder()
+{
+    RunShellOperation(4, SnapshotFolder());
+}

@@ -5,6 +5,19 @@
 inline const QString SnapshotWindowName = QStringLiteral("SnapshotWindow");
 
 platform::WindowTemplate SnapshotWindowTemplate();
+// MainWindow's bindings of the snapshot and picture-folder buttons.
 QVector<platform::Binding> SnapshotBindings();
 
+// Saves the picture of the current tree item's record. Safe to call from a worker thread:
+// it returns once "\截图备份\临时图片.png" is written (or the failure logged) and the page's
+// close is requested. A second start while one runs is dropped on the user-interface thread
+// and waits its turn on a worker.
 void OnSnapshotClicked();
+void OnSnapshotWindowCreated();
+void SaveSnapshotPicture();
+void OnOpenSnapshotFolder();
+
+// A record title as a file name (no extension) that stays inside its folder on any file
+// system: separators, reserved and control characters become "_", no "..", no leading or
+// trailing dots or spaces, at most 200 UTF-8 bytes, "未命名" when nothing is left.
+QString FileNameFromTitle(const QString &title);

@@ -1,6 +1,177 @@
 #include "export/word_export.h"
 
-QVector<platform::Binding> WordExportBindings()
+#include "app/globals.h"
+#include "logbook/tree_text.h"
+#include "platform/files.h"
+#include "platform/object.h"
+#include "platform/runtime.h"
+#include "platform/text.h"
+#include "platform/word.h"
+#include "windows/main_window.h"
+
+using namespace platform;
+
+namespace {
+
+Unit Main(const QString &name)
 {
-    return {};
+    return Unit(MainWindowName, name);
+}
+
+Unit WordApp()
+{
+    return Main(u"Word程序"_qs);
+}
+
+Unit WordDocuments()
+{
+    return Main(u"Word文档集"_qs);
+}
+
+void SetSelection(WordProp prop, const QVariant &value)
+{
+    SetWordProperty(WordDocuments(), prop, value);
+}
+
+const QString Rule = QString(69, u'-');
+
+bool IsReservedDeviceName(const QString &name)
+{
+    static const QStringList reserved = {u"CON"_qs, u"PRN"_qs, u"AUX"_qs, u"NUL"_qs};
+    const QString base = name.section(u'.', 0, 0).trimmed().toUpper();
+    if (reserved.contains(base))
+        return true;
+    return base.size() == 4 && (base.startsWith(u"COM"_qs) || base.startsWith(u"LPT"_qs)) && base[3] >= u'1' &&
+           base[3] <= u'9';
+}
+
+QString TrimDotsAndSpaces(QString s)
+{
+    auto strip = [](QChar c) { return c == u'.' || c == u' ' || c == QChar(0x3000); };
+    while (!s.isEmpty() && strip(s.front()))
+        s.remove(0, 1);
+    while (!s.isEmpty() && strip(s.back()))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+QVector<Binding> WordExportBindings()
+{
+    return {{u"图形按钮4_word文档"_qs, Event::Clicked, Bind(ExportRecordToWord)}};
+}
+
+QByteArray BlankWordTemplate()
+{
+    return BlankWordDocument();
+}
+
+QString DocumentFileTitle(const QString &title)
+{
+    static const QString reserved = u"\\/:*?\"<>|"_qs;
+    QString out;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title[i];
+        if (c.isHighSurrogate() && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
+            out += c;
+            out += title[++i];
+        } else if (c.isSurrogate() || c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) {
+            continue;
+        } else if (reserved.contains(c)) {
+            out += u'_';
+        } else if (c == u'.' && out.endsWith(u'.')) {
+            continue; // "..": never a way up
+        } else {
+            out += c;
+        }
+    }
+    out = TrimDotsAndSpaces(out);
+    // NAME_MAX is 255 bytes; leave room for ".doc" and the temporary name of the atomic write.
+    while (out.toUtf8().size() > 200)
+        out.chop(out.back().isLowSurrogate() ? 2 : 1);
+    out = TrimDotsAndSpaces(out);
+    if (out.isEmpty())
+        return u"未命名"_qs;
+    if (IsReservedDeviceName(out))
+        out.prepend(u'_');
+    return out;
+}
+
+void ExportRecordToWord()
+{
+    const Unit tree = Main(u"树型框1"_qs);
+    const QString title = DocumentFileTitle(TreeItemTitle(GetTreeItemText(tree, tree.currentIndex())));
+    const Unit button = Main(u"图形按钮4_word文档"_qs);
+    button.setDisabled(true);
+
+    CreateWordApplication(WordApp());
+    AttachWordDocuments(WordDocuments(), WordApp(), false);
+    MakeDirectory(GetRunDirectory() + u"\\导出文档"_qs);
+    const QString path = GetRunDirectory() + u"\\导出文档\\"_qs + title + u".doc"_qs;
+    // Should this fail, the file still holds an older document, which the model refuses to
+    // open: nothing below then touches it.
+    WriteBytesToFile(path, BlankWordTemplate());
+    OpenWordDocument(WordDocuments(), path);
+    ClearObject(WordDocumentHolder);
+    if (WordDocumentHolder)
+        *WordDocumentHolder = GetWordDocumentObject(WordDocuments());
+
+    SetSelection(WordProp::ParagraphAlignment, 1);
+    SetSelection(WordProp::FontSize, 20);
+    SetSelection(WordProp::FontColor, 0);
+    SetSelection(WordProp::Bold, 1);
+    InsertWordText(WordDocuments(), 0, Main(u"编辑框a"_qs).content() + u"\r\n"_qs);
+    WriteWordBody();
+    SaveWordDocumentAs(WordDocuments(), path);
+    SetSelection(WordProp::PageWidth, 600);
+
+    SetWordProperty(WordApp(), WordProp::WindowState, 1);
+    SetWordProperty(WordApp(), WordProp::Visible, 1);
+    InvokeWordApplicationMethod181(WordApp());
+    DetachWordDocuments(WordDocuments());
+    ReleaseWordApplication(WordApp());
+    button.setDisabled(false);
+}
+
+void WriteWordBody()
+{
+    SetSelection(WordProp::ParagraphAlignment, 1);
+    SetSelection(WordProp::FontSize, 14);
+    SetSelection(WordProp::FontName, u"宋体"_qs);
+    SetSelection(WordProp::Emboss, 0);
+    SetSelection(WordProp::Bold, 0);
+    SetSelection(WordProp::Underline, 1);
+    InsertWordText(WordDocuments(), 0,
+                   Main(u"编辑框4"_qs).content() + Main(u"透明标签2"_qs).caption() + u"\r\n"_qs);
+
+    SetSelection(WordProp::ParagraphAlignment, 0);
+    SetSelection(WordProp::FontSize, 12);
+    SetSelection(WordProp::FontName, u"仿宋"_qs);
+    SetSelection(WordProp::Emboss, 0);
+    SetSelection(WordProp::Bold, 0);
+    SetSelection(WordProp::Underline, 0);
+
+    const QDateTime date = Main(u"日期框1"_qs).dateTime();
+    const QString body = Main(u"标签1"_qs).caption() + QString(5, u' ') + Main(u"透明标签8"_qs).caption() +
+                         QString(4, u' ') + Main(u"编辑框1_天气"_qs).content() + QString(4, u' ') +
+                         Main(u"透明标签9"_qs).caption() + u' ' + Main(u"编辑框2_气温"_qs).content() +
+                         QString(9, u' ') + ToText(GetYear(date)) + u"年"_qs + ToText(GetMonth(date)) + u"月"_qs +
+                         ToText(GetDay(date)) + u"日"_qs + u"\r\n"_qs + Rule + u"\r\n"_qs +
+                         Main(u"编辑框1_工作情况"_qs).content() + u"\r\n\r\n"_qs + Rule + u"\r\n"_qs +
+                         Main(u"透明标签3"_qs).caption() + u"\r\n"_qs + Main(u"编辑框1_问题"_qs).content() +
+                         u"\r\n"_qs + Rule + u"\r\n"_qs + Main(u"透明标签4"_qs).caption() + QString(4, u' ') +
+                         Main(u"编辑框1_上报人"_qs).content() + u"\r\n"_qs + Rule;
+    SetSelection(WordProp::SelectionText, body);
+
+    SetSelection(WordProp::SelectionStart, GetWordProperty(WordDocuments(), WordProp::StoryLength));
+    SetSelection(WordProp::SelectionEnd, GetWordProperty(WordDocuments(), WordProp::SelectionStart));
+
+    ObjectHolder selection = GetWordRangeObject(WordDocuments());
+    ObjectHolder shading = ReadObjectProperty(selection, u"Shading"_qs);
+    WriteObjectProperty(shading, u"Texture"_qs, 0);
+    WriteObjectProperty(shading, u"ForegroundPatternColor"_qs, WordColorAutomatic);
+    WriteObjectProperty(shading, u"BackgroundPatternColor"_qs, 8421504);
+    ClearObject(&selection);
+    ClearObject(&shading);
 }

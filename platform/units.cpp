@@ -611,6 +611,19 @@ bool CheckBoxWidget::set(Prop p, const QVariant &v)
     }
 }
 
+void CheckBoxWidget::applyColors()
+{
+    QPalette pal = palette();
+    if (textColor != DefaultColor)
+        SetBothGroups(pal, QPalette::WindowText, FromBgr(textColor));
+    if (backColor != DefaultColor) {
+        SetBothGroups(pal, QPalette::Window, FromBgr(backColor));
+        SetBothGroups(pal, QPalette::Button, FromBgr(backColor)); // a button's background role
+    }
+    setAutoFillBackground(backColor != DefaultColor);
+    setPalette(pal);
+}
+
 ComboBoxWidget::ComboBoxWidget(QWidget *parent) : WidgetUnit<QComboBox>(parent) {}
 
 QVariant ComboBoxWidget::get(Prop p)

@@ -178,6 +178,9 @@ public:
     explicit CheckBoxWidget(QWidget *parent);
     QVariant get(Prop p) override;
     bool set(Prop p, const QVariant &v) override;
+
+protected:
+    void applyColors() override;
 };
 
 class ComboBoxWidget : public WidgetUnit<QComboBox> {
@@ -225,6 +228,7 @@ public:
     void build();
     void destroyNow();
     bool destroying = false;
+    bool closePosted = false;
     bool dragAnywhere() const { return tpl_.window.dragAnywhere; }
     void makeDraggable(QWidget *w);
     bool moveFocusOn() { return focusNextPrevChild(true); }

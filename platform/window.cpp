@@ -190,6 +190,10 @@ UnitBase *WindowInstance::createUnit(const UnitSpec &s, QWidget *parent)
             if (s.border)
                 e->setTextMargins(2, 0, 2, 0);
             e->setReadOnly(s.readOnly);
+            if (s.password) {
+                e->setEchoMode(QLineEdit::Password);
+                e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+            }
             e->setText(s.text);
             QObject::connect(e, &QLineEdit::textChanged, this, [this, name = s.name] { fire(name, Event::ContentChanged); });
             u = e;
@@ -225,7 +229,7 @@ UnitBase *WindowInstance::createUnit(const UnitSpec &s, QWidget *parent)
     case UnitType::DatePicker: {
         auto *d = new DatePickerWidget(parent);
         d->setDateTime(Now());
-        d->setFocusPolicy(Qt::ClickFocus);
+        d->setFocusPolicy(s.tabOrder >= 0 ? Qt::StrongFocus : Qt::ClickFocus);
         QObject::connect(d, &QDateTimeEdit::dateChanged, this, [this, name = s.name] { fire(name, Event::DateChanged); });
         u = d;
         break;
@@ -275,6 +279,7 @@ UnitBase *WindowInstance::createUnit(const UnitSpec &s, QWidget *parent)
     }
     case UnitType::ComboBox: {
         auto *c = new ComboBoxWidget(parent);
+        c->addItems(s.items);
         c->setFocusPolicy(s.tabOrder >= 0 ? Qt::StrongFocus : Qt::ClickFocus);
         u = c;
         break;
@@ -452,10 +457,11 @@ void WindowInstance::destroyNow()
         return;
     destroying = true;
     fire(QString(), Event::AboutToBeDestroyed);
+    // Hiding moves the focus out; its LostFocus handlers may still read this window's units.
+    hide();
     const QString name = templateName();
     if (Loaded().value(name) == this)
         Loaded().remove(name);
-    hide();
     delete this;
     // Embedded windows went with their host.
     for (auto it = Loaded().begin(); it != Loaded().end();) {
@@ -474,8 +480,12 @@ bool LoadWindow(const QString &windowName, const QString &parentWindow, bool mod
 {
     Q_UNUSED(modal);
     return OnUi<bool>([&] {
-        if (FindWindowInstance(windowName))
-            return false;
+        if (WindowInstance *existing = FindWindowInstance(windowName)) {
+            // A window whose destruction is only posted goes now, so it can be loaded afresh.
+            if (!existing->closePosted)
+                return false;
+            existing->destroyNow();
+        }
         auto it = Templates().find(windowName);
         if (it == Templates().end())
             return false;
@@ -498,6 +508,7 @@ void DestroyWindowOrUnit(const QString &windowName)
         WindowInstance *w = FindWindowInstance(windowName);
         if (!w || w->destroying)
             return;
+        w->closePosted = true;
         QPointer<WindowInstance> guard(w);
         QMetaObject::invokeMethod(w, [guard] {
             if (guard)

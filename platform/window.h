@@ -105,6 +105,8 @@ struct UnitSpec {
     bool line = false;     // shape box drawn as a rule in its line colour
     bool handCursor = false;
     QStringList images;    // tree box image list (asset names)
+    QStringList items;     // combo box list items; the first is selected
+    bool password = false; // single-line edit box: every character shown as "*"
 };
 
 struct MenuItemSpec {
