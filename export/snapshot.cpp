@@ -2,6 +2,8 @@
 // as PNG files in "截图备份" beside the program.
 #include "export/snapshot.h"
 
+#include "export/file_names.h"
+
 #include "app/globals.h"
 #include "logbook/record_page.h"
 #include "logbook/tree_text.h"
@@ -145,49 +147,7 @@ std::optional<StoredRecord> FindStoredRecord()
     return record;
 }
 
-bool IsNameReserved(QChar c)
-{
-    return c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c);
-}
-
-bool IsEdgeTrimmed(QChar c)
-{
-    return c == u' ' || c == u'.' || c == QChar(0x3000);
-}
-
-QString TrimEdges(QString text)
-{
-    while (!text.isEmpty() && IsEdgeTrimmed(text.front()))
-        text.remove(0, 1);
-    while (!text.isEmpty() && IsEdgeTrimmed(text.back()))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
-
-QString FileNameFromTitle(const QString &title)
-{
-    constexpr qsizetype maxBytes = 200; // ".png" and the file system's 255 bytes stay clear
-    QString name;
-    for (QChar c : title)
-        name += IsNameReserved(c) ? QChar(u'_') : c;
-    while (name.contains(u".."_qs))
-        name.replace(u".."_qs, u"."_qs);
-    name = TrimEdges(name);
-    qsizetype bytes = 0;
-    qsizetype keep = 0;
-    while (keep < name.size()) {
-        const qsizetype step = name.at(keep).isHighSurrogate() && keep + 1 < name.size() ? 2 : 1;
-        const qsizetype charBytes = name.mid(keep, step).toUtf8().size();
-        if (bytes + charBytes > maxBytes)
-            break;
-        bytes += charBytes;
-        keep += step;
-    }
-    name = TrimEdges(name.left(keep));
-    return name.isEmpty() ? u"未命名"_qs : name;
-}
 
 platform::WindowTemplate SnapshotWindowTemplate()
 {

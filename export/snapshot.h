@@ -17,7 +17,3 @@ void OnSnapshotWindowCreated();
 void SaveSnapshotPicture();
 void OnOpenSnapshotFolder();
 
-// A record title as a file name (no extension) that stays inside its folder on any file
-// system: separators, reserved and control characters become "_", no "..", no leading or
-// trailing dots or spaces, at most 200 UTF-8 bytes, "未命名" when nothing is left.
-QString FileNameFromTitle(const QString &title);

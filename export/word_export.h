@@ -15,7 +15,3 @@ void WriteWordBody();
 
 // The empty document every export starts from.
 QByteArray BlankWordTemplate();
-// A record's title as a file name that stays in its folder and that every file system
-// takes: no separators, reserved characters, control characters or dot runs, not empty,
-// at most 200 UTF-8 bytes. Chinese text is kept.
-QString DocumentFileTitle(const QString &title);

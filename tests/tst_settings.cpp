@@ -17,7 +17,6 @@
 #include "windows/cover_window.h"
 #include "windows/main_window.h"
 #include "windows/pictures.h"
-#include "windows/settings_handlers.h"
 #include "windows/settings_window.h"
 
 #include <QApplication>
@@ -497,19 +496,42 @@ private Q_SLOTS:
         QVERIFY(!Log().contains(u"记录修改完成"_qs));
     }
 
+    void failedSettingsWriteIsReported_data()
+    {
+        QTest::addColumn<bool>("keyUnusable");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("settings file cannot be replaced") << false << u"设置文件无法写入"_qs;
+        QTest::newRow("no key to protect the password") << true << u"邮箱密码无法加密保存"_qs;
+    }
+
     void failedSettingsWriteIsReported()
     {
+        QFETCH(bool, keyUnusable);
+        QFETCH(QString, reason);
         Store({{u"New"_qs, u"-1"_qs, 0}});
         CurrentRecordKey = u"0"_qs;
         openByButton();
-        // A folder where the file should be: no write can replace it.
-        QVERIFY(QFile::remove(NativePath(SettingsFilePath())));
-        QVERIFY(QDir().mkdir(NativePath(SettingsFilePath())));
+        Panel(u"编辑框4"_qs).setContent(u"new secret"_qs);
         Panel(u"编辑框1_问题"_qs).setContent(u"still written"_qs);
+        const QString runDir = GetRunDirectory();
+        if (keyUnusable) {
+            // A file where the key's folder should be.
+            QFile blocker(runDir + u"/not-a-folder"_qs);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            SetSecretKeyDirectoryForTest(blocker.fileName());
+        } else {
+            // A folder where the file should be: no write can replace it.
+            QVERIFY(QFile::remove(NativePath(SettingsFilePath())));
+            QVERIFY(QDir().mkdir(NativePath(SettingsFilePath())));
+        }
         save();
+        SetSecretKeyDirectoryForTest(keys_.path());
         QCOMPARE(StoredRecord(1)[3], u"still written"_qs);
-        QVERIFY(Log().endsWith(u"\r\n记录修改失败：设置文件无法写入"_qs));
+        QVERIFY2(Log().endsWith(u"\r\n记录修改失败："_qs + reason), qPrintable(Log()));
         QVERIFY(!Log().contains(u"记录修改完成"_qs));
+        // The stored password is neither lost nor written in clear.
+        if (keyUnusable)
+            QCOMPARE(Ini(u"1.0"_qs, u"登录密码"_qs), u"填发件人邮箱密码"_qs);
     }
 
     void closingWithoutSavingWritesNothing()

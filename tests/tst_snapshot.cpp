@@ -1,6 +1,7 @@
 // The snapshot page of the selected record and its PNG pictures in "截图备份".
 #include "app/entry.h"
 #include "app/globals.h"
+#include "export/file_names.h"
 #include "export/snapshot.h"
 #include "logbook/record_tree.h"
 #include "platform/files.h"
@@ -337,7 +338,7 @@ private Q_SLOTS:
         QTest::newRow("slash") << u"a/b"_qs << u"a_b"_qs;
         QTest::newRow("backslash") << u"a\\..\\b"_qs << u"a_._b"_qs;
         QTest::newRow("reserved") << u"C:*?\"<>|"_qs << u"C_______"_qs;
-        QTest::newRow("control") << u"a\tb\nc"_qs << u"a_b_c"_qs;
+        QTest::newRow("control") << u"a\tb\nc"_qs << u"abc"_qs;
         QTest::newRow("empty") << QString() << u"未命名"_qs;
         QTest::newRow("edges") << u"\u3000 .hidden. "_qs << u"hidden"_qs;
         QTest::newRow("long chinese") << QString(300, u'日') << QString(66, u'日');

@@ -188,10 +188,10 @@ void OnSaveSettings()
     SenderAddress = Panel(u"编辑框3"_qs).content();
     MailPassword = Panel(u"编辑框4"_qs).content();
 
-    bool settingsWritten = true;
+    QString settingsFailure;
     const auto write = [&](const QString &section, const QString &key, const QString &value) {
-        if (!WriteIniText(SettingsFilePath(), section, key, value))
-            settingsWritten = false;
+        if (!WriteIniText(SettingsFilePath(), section, key, value) && settingsFailure.isEmpty())
+            settingsFailure = u"设置文件无法写入"_qs;
     };
     write(u"1.0"_qs, u"工程名称"_qs, Panel(u"编辑框1"_qs).content());
     write(u"1.0"_qs, u"服务器地址"_qs, SelectedServer());
@@ -199,10 +199,12 @@ void OnSaveSettings()
     const QString password = Panel(u"编辑框4"_qs).content();
     const QString stored = PlainMailPasswordToStored(password);
     // No protection to be had: keep the key as it is rather than lose the password or store it in clear.
-    if (!password.isEmpty() && stored.isEmpty())
-        settingsWritten = false;
-    else
+    if (!password.isEmpty() && stored.isEmpty()) {
+        if (settingsFailure.isEmpty())
+            settingsFailure = u"邮箱密码无法加密保存"_qs;
+    } else {
         write(u"1.0"_qs, u"登录密码"_qs, stored);
+    }
     write(u"界面"_qs, u"表头"_qs, Panel(u"编辑框1_表头"_qs).content());
     write(u"界面"_qs, u"项目部"_qs, Panel(u"编辑框6"_qs).content());
     write(u"界面"_qs, u"sz1"_qs, Panel(u"编辑框5"_qs).content());
@@ -221,8 +223,11 @@ void OnSaveSettings()
         found = FindSelectedRecord();
         if (found) {
             for (const auto &[name, value] : fields) {
-                if (!WriteField(name, value) && recordFailure.isEmpty())
+                if (!WriteField(name, value) && recordFailure.isEmpty()) {
                     recordFailure = LastDatabaseError();
+                    if (recordFailure.isEmpty())
+                        recordFailure = u"记录无法写入"_qs;
+                }
             }
         }
         CloseDatabase();
@@ -231,10 +236,8 @@ void OnSaveSettings()
 
     LoadRecordTree();
 
-    if (!recordFailure.isEmpty())
-        Log(u"\r\n记录修改失败："_qs + recordFailure);
-    else if (!settingsWritten)
-        Log(u"\r\n记录修改失败：设置文件无法写入"_qs);
+    if (!recordFailure.isEmpty() || !settingsFailure.isEmpty())
+        Log(u"\r\n记录修改失败："_qs + (recordFailure.isEmpty() ? settingsFailure : recordFailure));
     else if (!found)
         Log(u"\r\n设置已保存，未找到所选记录"_qs);
     else
