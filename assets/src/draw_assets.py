@@ -772,6 +772,21 @@ def flower(c, cx, cy):
     c.paint(core, c.vgrad((255, 236, 120), (242, 170, 30), cy - 3.5, cy + 3.5))
 
 
+def floppy(c, cx, cy):
+    box = (cx - 10, cy - 10, cx + 10, cy + 10)
+    body = c.rr(box, 2)
+    c.shadow(body, 0.6, 1.0, 0.8, 0.7)
+    c.paint(grow(body, c.L(0.7)), (18, 40, 70))
+    c.paint(body, c.vgrad((70, 130, 210), (36, 84, 160), box[1], box[3]))
+    shutter = c.rr((cx - 5.5, box[1] + 1.2, cx + 5.5, cy - 3), 0.8)
+    c.paint(shutter, c.vgrad((236, 240, 246), (186, 194, 206), box[1], cy - 3))
+    c.paint(c.rr((cx + 1.5, box[1] + 2.2, cx + 3.8, cy - 4.2), 0.4), (60, 70, 90))
+    label = c.rr((cx - 7, cy + 1, cx + 7, box[3] - 1.5), 1)
+    c.paint(label, (248, 248, 244))
+    for dy in (3.2, 5.6):
+        c.paint(c.line([(cx - 5, cy + dy), (cx + 5, cy + dy)], 0.5), (150, 160, 176))
+
+
 def make_plate_button(w, h, icon, zh, en, state, text_x):
     c = Canvas(w, h)
     box = (2, 2, w - 2, h - 2)
@@ -1215,7 +1230,11 @@ def main():
     def create_icon(c):
         flower(c, 21, 19.5)
 
+    def save_icon(c):
+        floppy(c, 36, 20.5)
+
     states = ('normal', 'hover', 'pressed')
+    save_states('save', *(make_plate_button(119, 41, save_icon, '保存', 'Save', s, 58) for s in states))
     save_states('settings', *(make_plate_button(72, 44, settings_icon, '设置', 'Set', s, 37) for s in states))
     save_states('email', *(make_plate_button(72, 44, email_icon, '邮件', 'Email', s, 37) for s in states))
     save_states('create', *(make_plate_button(90, 43, create_icon, '创建', 'New', s, 44) for s in states))
