@@ -379,10 +379,14 @@ std::optional<Opened> OpenFile(const QString &path, const std::optional<QString>
 
     // A committed change survives the process dying: rollback journal, synced on commit.
     // Temporary tables stay in memory so nothing decrypted reaches a temporary file.
+    // The page cache has room for a large book (128 MiB, some 90,000 records): past the 2 MB
+    // default every walk over the records read and decrypted each page from the file again.
+    // Pages are held only once read, so a small file costs no more memory than before.
     if (QueryText(raw, u"PRAGMA journal_mode = DELETE"_s, answer) != SQLITE_OK
         || answer.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0
         || Exec(raw, u"PRAGMA synchronous = FULL"_s) != SQLITE_OK
-        || Exec(raw, u"PRAGMA temp_store = MEMORY"_s) != SQLITE_OK)
+        || Exec(raw, u"PRAGMA temp_store = MEMORY"_s) != SQLITE_OK
+        || Exec(raw, u"PRAGMA cache_size = -131072"_s) != SQLITE_OK)
         return fail(DatabaseError::Failed);
 
     Statement st;

@@ -41,6 +41,15 @@ QTreeWidgetItem *LastDescendant(QTreeWidgetItem *item)
     return item;
 }
 
+// Whether the view shows the item's row: every item above it is expanded.
+bool RowShown(const QTreeWidgetItem *item)
+{
+    for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        if (!p->isExpanded())
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool ClearTree(const Unit &tree)
@@ -129,6 +138,12 @@ bool SetTreeItemImage(const Unit &tree, int index, int picture)
         QTreeWidgetItem *item = t.itemAt(index);
         if (!item)
             return false;
+        // A row under a collapsed item is laid out afresh when it is shown. Telling the view
+        // now costs it a search through every shown row, which made a pass over all items
+        // grow with the square of their number.
+        std::optional<QSignalBlocker> quiet;
+        if (!RowShown(item))
+            quiet.emplace(t.model());
         item->setData(0, PictureRole, picture);
         item->setIcon(0, ItemIcon(t, picture, item->data(0, SelectedPictureRole).toInt()));
         return true;
