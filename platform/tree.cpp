@@ -36,8 +36,9 @@ QIcon ItemIcon(const TreeWidget &t, int picture, int selectedPicture)
 // The last item of the subtree under item (the item itself when it has no children).
 QTreeWidgetItem *LastDescendant(QTreeWidgetItem *item)
 {
-    while (item->childCount() > 0)
-        item = item->child(item->childCount() - 1);
+    for (QTreeWidgetItem *next = item; next;
+         next = next->childCount() > 0 ? next->child(next->childCount() - 1) : nullptr)
+        item = next;
     return item;
 }
 

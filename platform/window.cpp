@@ -298,6 +298,8 @@ UnitBase *WindowInstance::createUnit(const UnitSpec &s, QWidget *parent)
         break;
     }
     }
+    if (!u)
+        return nullptr;
     u->owner = this;
     u->unitName = s.name;
     u->type = s.type;
@@ -496,8 +498,9 @@ bool LoadWindow(const QString &windowName, const QString &parentWindow, bool mod
         Loaded().insert(windowName, instance);
         QPointer<WindowInstance> guard(instance);
         instance->fire(QString(), Event::Created);
-        if (guard && !guard->destroying && guard->isHidden())
-            guard->show();
+        // The Created handler may have destroyed the window already.
+        if (WindowInstance *created = guard.data(); created && !created->destroying && created->isHidden())
+            created->show();
         return true;
     });
 }

@@ -351,14 +351,17 @@ private Q_SLOTS:
         if (mode == u"noauth")
             QVERIFY(server.events().contains(u"CONNECT"_qs));
 
-        const QStringList flagged = sent ? QStringList{u"1"_qs, LeftText(recipient, 20)}
-                                         : QStringList{u"0"_qs, OldRecipient};
+        QStringList flagged{u"0"_qs, OldRecipient};
+        if (sent)
+            flagged = QStringList{u"1"_qs, LeftText(recipient, 20)};
         QCOMPARE(MailFields(7), flagged);
         QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
         QVERIFY(!Main(u"图形按钮3_发送邮件"_qs).disabled());
         // The picture goes once a connection was made, and stays when none was.
-        if (!pictureAtConfirm_.isEmpty())
-            QCOMPARE(FileExists(TemporaryPicturePath()), !connects);
+        if (!pictureAtConfirm_.isEmpty()) {
+            const QString picture = TemporaryPicturePath();
+            QCOMPARE(FileExists(picture), !connects);
+        }
     }
 
     void deliveredMessage()
