@@ -5,6 +5,6 @@
 QVector<platform::Binding> BackupBindings();
 
 // Clicked handler of 图形按钮4_备份: copies data\rz.edb to data\rz<date and time>.edb, says
-// so, then opens the database again and rebuilds the record tree. When a backup of another
-// state already has that name (two backups in one second), the copy takes rz<...>_2.edb, _3 ...
+// so (or that the copy failed), then opens the database again and rebuilds the record tree. A backup
+// of the same second replaces the one before it.
 void OnBackupDatabase();

@@ -55,8 +55,6 @@ std::unique_lock<std::mutex> TakeSendTurn()
 // What one send works with, taken in one step on the user-interface thread, where the
 // program-wide texts are written.
 struct SendTexts {
-    QString recordKey;
-    QString itemText;
     QString project;
     QString server;
     QString sender;
@@ -68,9 +66,6 @@ SendTexts TakeSendTexts(const QString &recipient)
     SendTexts t;
     RunOnUiThread([&] {
         CurrentRecipient = recipient;
-        const Unit tree = Main(u"树型框1"_qs);
-        t.itemText = GetTreeItemText(tree, tree.currentIndex());
-        t.recordKey = CurrentRecordKey.value_or(QString());
         t.project = ProjectName.value_or(QString());
         t.server = SmtpServer.value_or(QString());
         t.sender = SenderAddress.value_or(QString());
@@ -128,14 +123,16 @@ void SendRecordMail()
         return;
     }
 
-    OnSnapshotClicked();
-
-    // Body, subject, flag and log line all name the record and the address of this moment,
-    // whatever the user selects or types while the send goes on.
+    // Body, subject and flag name the record the picture shows, and the confirmed address is
+    // the one sent to, written and logged, whatever the user selects or types meanwhile.
+    const SnapshotOutcome shot = TakeSnapshot();
     const QString recipient = recipientBox.content();
     const SendTexts texts = TakeSendTexts(recipient);
-    const QString body = texts.project + texts.itemText + u"发送邮件！"_qs;
+    const QString body = texts.project + shot.itemText + u"发送邮件！"_qs;
     ClearMailAttachments();
+    // Read now, so that a snapshot taken while this send waits cannot swap the picture; no
+    // other send touches the pending attachment before this one ends.
+    const bool attached = shot.mailPictureWritten && AddMailAttachment(GetRunDirectory() + TemporaryPicture);
 
     if (ShowMessageBox(u"确认向"_qs + recipient + u"发送注册邮件吗？"_qs, 1, InfoCaption) != MsgOk) {
         button.setDisabled(false);
@@ -150,12 +147,11 @@ void SendRecordMail()
     }
     AppendEditText(log, u"\r\n邮件服务开启成功！"_qs);
 
-    ClearMailAttachments();
-    AddMailAttachment(GetRunDirectory() + TemporaryPicture);
-    const QString subject = texts.project + texts.itemText + u"上报文件"_qs;
-    const QString failure = SendMail(subject, body, recipient, {}, {}, texts.sender, {});
-    if (failure.isEmpty()) {
-        if (MarkRecordMailed(texts.recordKey, recipient))
+    const QString subject = texts.project + shot.itemText + u"上报文件"_qs;
+    // Without its picture the mail would be flagged as sent while the record never went.
+    const bool sent = attached && SendMail(subject, body, recipient, {}, {}, texts.sender, {}).isEmpty();
+    if (sent) {
+        if (MarkRecordMailed(shot.recordKey, recipient))
             LoadRecordTree();
         AppendEditText(log, u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs);
     } else {

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -81,6 +82,32 @@ struct SnapshotTurn {
     SnapshotTurn(const SnapshotTurn &) = delete;
     SnapshotTurn &operator=(const SnapshotTurn &) = delete;
 };
+
+// Filled in by the page's Created handler and the save of the run holding the turn.
+std::mutex outcomeMutex;
+SnapshotOutcome outcome;
+
+void RunSnapshot(SnapshotOutcome *made)
+{
+    if (Main(u"树型框1"_qs).currentIndex() == -1) {
+        ShowMessageBox(u"请选择需要截图的记录！"_qs, 0, u"信息："_qs, MainWindowName);
+        return;
+    }
+    const SnapshotTurn turn;
+    if (!turn.taken)
+        return;
+    {
+        const std::lock_guard lock(outcomeMutex);
+        outcome = {};
+    }
+    LoadWindow(SnapshotWindowName, QString(), false);
+    Delay(500);
+    SaveSnapshotPicture();
+    if (made) {
+        const std::lock_guard lock(outcomeMutex);
+        *made = outcome;
+    }
+}
 
 QVector<UnitSpec> PageUnits()
 {
@@ -168,21 +195,14 @@ QVector<Binding> SnapshotBindings()
 
 void OnSnapshotClicked()
 {
-    if (Main(u"树型框1"_qs).currentIndex() == -1) {
-        ShowMessageBox(u"请选择需要截图的记录！"_qs, 0, u"信息："_qs, MainWindowName);
-        return;
-    }
-    const SnapshotTurn turn;
-    if (!turn.taken)
-        return;
-    if (!LoadWindow(SnapshotWindowName, QString(), false)) {
-        // The last page's posted close has not run yet (a call straight after another on
-        // this thread); let it, then build the page anew.
-        ProcessEvents();
-        LoadWindow(SnapshotWindowName, QString(), false);
-    }
-    Delay(500);
-    SaveSnapshotPicture();
+    RunSnapshot(nullptr);
+}
+
+SnapshotOutcome TakeSnapshot()
+{
+    SnapshotOutcome made;
+    RunSnapshot(&made);
+    return made;
 }
 
 void OnSnapshotWindowCreated()
@@ -203,7 +223,15 @@ void OnSnapshotWindowCreated()
 
     // The same key a selection change takes (the item's id), so a bracket in a title cannot
     // put another record on the page.
-    CurrentRecordKey = SelectedRecordKey();
+    const QString key = SelectedRecordKey();
+    CurrentRecordKey = key;
+    {
+        const Unit tree = Main(u"树型框1"_qs);
+        const QString itemText = GetTreeItemText(tree, tree.currentIndex());
+        const std::lock_guard lock(outcomeMutex);
+        outcome.recordKey = key;
+        outcome.itemText = itemText;
+    }
 
     Page(u"编辑框1_工作情况"_qs).setFontSize(Main(u"编辑框1_工作情况"_qs).fontSize());
     Page(u"编辑框2_问题"_qs).setFontSize(Main(u"编辑框1_问题"_qs).fontSize());
@@ -234,6 +262,10 @@ void SaveSnapshotPicture()
     const bool ownPictureWritten =
         ConvertImageToPng(bmp, folder + u"\\"_qs + FileNameFromTitle(title) + u".png"_qs, 24) == 1;
     RemoveFile(bmp);
+    {
+        const std::lock_guard lock(outcomeMutex);
+        outcome.mailPictureWritten = mailPictureWritten;
+    }
     // An older picture left under the mail's name would go out as this record's.
     if (!mailPictureWritten)
         RemoveFile(mailPicture);

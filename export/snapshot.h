@@ -17,3 +17,12 @@ void OnSnapshotWindowCreated();
 void SaveSnapshotPicture();
 void OnOpenSnapshotFolder();
 
+// What one snapshot made, so that a mail names and flags the record its picture shows even
+// when the selection changes during the page's wait.
+struct SnapshotOutcome {
+    bool mailPictureWritten = false; // "\截图备份\临时图片.png" holds this page
+    QString recordKey;               // the record the page was filled for
+    QString itemText;                // the text of the tree item current at that moment
+};
+// OnSnapshotClicked, telling what it made (nothing when no item was current).
+SnapshotOutcome TakeSnapshot();

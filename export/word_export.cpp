@@ -52,7 +52,10 @@ QByteArray BlankWordTemplate()
 void ExportRecordToWord()
 {
     const Unit tree = Main(u"树型框1"_qs);
-    const QString title = FileNameFromTitle(TreeItemTitle(GetTreeItemText(tree, tree.currentIndex())));
+    const QString itemTitle = TreeItemTitle(GetTreeItemText(tree, tree.currentIndex()));
+    // An empty title (no item current) leaves the extension alone as the name; any other is
+    // made safe as a file name.
+    const QString title = itemTitle.isEmpty() ? QString() : FileNameFromTitle(itemTitle);
     const Unit button = Main(u"图形按钮4_word文档"_qs);
     button.setDisabled(true);
 

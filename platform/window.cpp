@@ -484,8 +484,11 @@ bool LoadWindow(const QString &windowName, const QString &parentWindow, bool mod
     return OnUi<bool>([&] {
         if (WindowInstance *existing = FindWindowInstance(windowName)) {
             // A window whose destruction is only posted goes now, so it can be loaded afresh.
-            if (!existing->closePosted)
+            if (!existing->closePosted) {
+                // Loading a loaded window brings it to the front instead.
+                existing->raise();
                 return false;
+            }
             existing->destroyNow();
         }
         auto it = Templates().find(windowName);

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 using namespace platform;
 
@@ -91,6 +92,7 @@ class BackupTest : public QObject {
     QStringList boxes_;
     bool databaseClosedDuringBox_ = false;
     int boxPauseMs_ = 0;
+    std::function<void()> whileBoxUp_;
 
 private Q_SLOTS:
     void initTestCase()
@@ -100,6 +102,8 @@ private Q_SLOTS:
         SetMessageBoxResponder([this](const QString &text, int flags, const QString &caption) {
             boxes_ << text + u'|' + ToText(flags) + u'|' + caption;
             databaseClosedDuringBox_ = RecordCount() == 0 && LastDatabaseErrorCode() == DatabaseError::NoDatabase;
+            if (whileBoxUp_)
+                whileBoxUp_();
             QThread::msleep(boxPauseMs_);
             return MsgOk;
         });
@@ -121,6 +125,7 @@ private Q_SLOTS:
         boxes_.clear();
         databaseClosedDuringBox_ = false;
         boxPauseMs_ = 0;
+        whileBoxUp_ = {};
     }
 
     void cleanup()
@@ -131,6 +136,7 @@ private Q_SLOTS:
         CloseAllDatabases();
         FreeGlobalsAtExit();
         SetClockForTest({});
+        whileBoxUp_ = {};
     }
 
     void backupNamedAfterTheClock_data()
@@ -174,29 +180,20 @@ private Q_SLOTS:
         QVERIFY(!OpenDatabase(copy, u"备份"_qs, u"not the password"_qs));
     }
 
-    void twoBackupsInOneSecond_data()
+    void twoBackupsInOneSecondShareTheName()
     {
-        QTest::addColumn<bool>("changedBetween");
-        QTest::addColumn<QStringList>("files");
-        const QString stamp = u"rz2024年3月5日9时7分4秒"_qs;
-        QTest::newRow("same state: replaced") << false << QStringList{stamp + u".edb"_qs};
-        QTest::newRow("another state: both kept") << true << QStringList{stamp + u".edb"_qs, stamp + u"_2.edb"_qs};
-    }
-
-    void twoBackupsInOneSecond()
-    {
-        QFETCH(bool, changedBetween);
-        QFETCH(QStringList, files);
         Store(0, 1);
         SetClock(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 4)));
         ClickBackup();
-        const QByteArray first = Bytes(DataFolder() + u'/' + files.first());
-        if (changedBetween)
-            Store(1, 1);
+        Store(1, 1);
         ClickBackup();
-        QCOMPARE(DataFiles(), Sorted(QStringList{u"data.ini"_qs, u"rz.edb"_qs} + files));
-        QCOMPARE(Bytes(DataFolder() + u'/' + files.first()), first);
-        QCOMPARE(Bytes(DataFolder() + u'/' + files.last()), Bytes(DataFolder() + u"/rz.edb"_qs));
+        const QString file = u"rz2024年3月5日9时7分4秒.edb"_qs;
+        QCOMPARE(DataFiles(), Sorted({u"data.ini"_qs, file, u"rz.edb"_qs}));
+        // The second copy replaced the first.
+        QCOMPARE(Bytes(DataFolder() + u'/' + file), Bytes(DataFolder() + u"/rz.edb"_qs));
+        QVERIFY(OpenDatabase(DataFolder() + u'/' + file, u"备份"_qs, DatabasePassword()));
+        QCOMPARE(RecordCount(), 2);
+        QVERIFY(CloseDatabase(u"备份"_qs));
         QCOMPARE(boxes_.size(), 2);
     }
 
@@ -254,6 +251,46 @@ private Q_SLOTS:
         const QString copy = DataFolder() + u"/rz2024年3月5日9时7分4秒.edb"_qs;
         QVERIFY(OpenDatabase(copy, u"备份"_qs, DatabasePassword()));
         QVERIFY(RecordCount() >= 6 && RecordCount() <= 1 + writes);
+        QVERIFY(CloseDatabase(u"备份"_qs));
+    }
+
+    // A worker like the mail sender: a line in the status log through the window while the box
+    // waits for the user, then the record's mailed flag once the database is open again.
+    void workerGoesOnWhileTheBoxIsUp()
+    {
+        Store(0, 1);
+        static std::atomic<bool> boxUp;
+        static std::atomic<bool> logged;
+        static std::atomic<int> flagged; // -1 not yet, 0 failed, 1 written
+        boxUp = false;
+        logged = false;
+        flagged = -1;
+        bool loggedDuringBox = false;
+        whileBoxUp_ = [&loggedDuringBox] {
+            boxUp = true;
+            // The real box runs the event loop while it waits; so does this wait.
+            loggedDuringBox = QTest::qWaitFor([] { return logged.load(); }, 5000);
+        };
+        StartThread([] {
+            for (int ms = 0; ms < 10000 && !boxUp; ++ms)
+                QThread::msleep(1);
+            AppendEditText(Unit(MainWindowName, u"编辑框_日志"_qs), u"\r\n工作线程"_qs);
+            logged = true;
+            RecordDatabaseLock lock;
+            GoToFirstRecord();
+            flagged = FindRecord([] { return ReadField(7).toInt() == 0; }) && WriteField(u"已电邮"_qs, u"1"_qs);
+        });
+        SetClock(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 4)));
+        ClickBackup();
+        WaitForWorkers();
+        QVERIFY(loggedDuringBox);
+        QVERIFY(Log().endsWith(u"\r\n工作线程"_qs));
+        QCOMPARE(flagged.load(), 1);
+        QVERIFY(GoToFirstRecord());
+        QCOMPARE(ReadField(11).toString(), u"1"_qs);
+        // The copy was made before the flag.
+        QVERIFY(OpenDatabase(DataFolder() + u"/rz2024年3月5日9时7分4秒.edb"_qs, u"备份"_qs, DatabasePassword()));
+        QCOMPARE(ReadField(11).toString(), u"0"_qs);
         QVERIFY(CloseDatabase(u"备份"_qs));
     }
 };

@@ -253,21 +253,21 @@ private Q_SLOTS:
         QCOMPARE(work->font().pixelSize(), pixels);
     }
 
-    void fontStopsAtItsLimits_data()
+    // No bound of our own: every click asks for one point off the box's size; below one
+    // point the box keeps the smallest font the screen draws.
+    void fontHasNoBounds_data()
     {
         QTest::addColumn<int>("start");
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<int>("points");
-        QTest::newRow("down to the smallest") << 10 << Smaller << 9 << SmallestFontPoints;
-        QTest::newRow("past the smallest") << 10 << Smaller << 30 << SmallestFontPoints;
-        QTest::newRow("up from the smallest") << SmallestFontPoints << Larger << 1 << SmallestFontPoints + 1;
-        QTest::newRow("up to the largest") << LargestFontPoints - 2 << Larger << 2 << LargestFontPoints;
-        QTest::newRow("past the largest") << LargestFontPoints - 2 << Larger << 5 << LargestFontPoints;
-        QTest::newRow("down from the largest") << LargestFontPoints << Smaller << 1 << LargestFontPoints - 1;
+        QTest::newRow("down to one point") << 10 << Smaller << 9 << 1;
+        QTest::newRow("past one point") << 10 << Smaller << 30 << 1;
+        QTest::newRow("up from one point") << 1 << Larger << 1 << 2;
+        QTest::newRow("past 72 points") << 70 << Larger << 5 << 75;
     }
 
-    void fontStopsAtItsLimits()
+    void fontHasNoBounds()
     {
         QFETCH(int, start);
         QFETCH(QString, button);
@@ -282,14 +282,14 @@ private Q_SLOTS:
         QVERIFY(UnitWidget(MainWindowName, u"编辑框1_问题"_qs)->font().pixelSize() >= 1);
     }
 
-    void panelBoxStepsFromItsOwnSize_data()
+    void panelBoxStepsFromThePageBox_data()
     {
         QTest::addColumn<QString>("box");
         QTest::newRow("work") << u"编辑框1_工作情况"_qs;
         QTest::newRow("problem") << u"编辑框1_问题"_qs;
     }
 
-    void panelBoxStepsFromItsOwnSize()
+    void panelBoxStepsFromThePageBox()
     {
         QFETCH(QString, box);
         OpenPanel();
@@ -297,13 +297,17 @@ private Q_SLOTS:
         QCOMPARE(Panel(box).fontSize(), 10);
         QVERIFY(FocusUnit(Panel(box)));
         Click(Larger);
+        QCOMPARE(Panel(box).fontSize(), 15);
         Click(Larger);
-        QCOMPARE(Panel(box).fontSize(), 12);
+        QCOMPARE(Panel(box).fontSize(), 15);
+        // Still the page's size minus one, larger than the panel box was before.
         Click(Smaller);
-        QCOMPARE(Panel(box).fontSize(), 11);
-        // The page's boxes keep their sizes.
+        Click(Smaller);
+        QCOMPARE(Panel(box).fontSize(), 13);
+        const QString other = box == u"编辑框1_问题"_qs ? u"编辑框1_工作情况"_qs : u"编辑框1_问题"_qs;
         QCOMPARE(Main(box).fontSize(), 14);
-        QCOMPARE(Main(box == u"编辑框1_问题"_qs ? u"编辑框1_工作情况"_qs : u"编辑框1_问题"_qs).fontSize(), 10);
+        QCOMPARE(Main(other).fontSize(), 10);
+        QCOMPARE(Panel(other).fontSize(), 10);
         QVERIFY(HasFocus(Panel(box)));
     }
 

@@ -2,6 +2,7 @@
 #include "app/entry.h"
 #include "app/globals.h"
 #include "export/mail.h"
+#include "export/snapshot.h"
 #include "logbook/record_tree.h"
 #include "logbook/tree_text.h"
 #include "platform/files.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -175,8 +177,9 @@ class MailTest : public QObject {
             QVERIFY(AddRecord({u"2024年3月"_qs, u"-1"_qs, QString(), QString(), QString(), u"2024年3月1日"_qs, 0,
                                u"晴"_qs, u"20°C"_qs, QString(), u"0"_qs}));
             for (int id : {7, 8})
-                QVERIFY(AddRecord({u"2024.3."_qs + QString::number(id - 2), u"0"_qs, u"work"_qs, u"problem"_qs,
-                                   u"张三"_qs, u"2024年3月5日"_qs, id, u"晴"_qs, u"21°C"_qs, OldRecipient, u"0"_qs}));
+                QVERIFY(AddRecord({u"2024.3."_qs + QString::number(id - 2), u"0"_qs, u"work "_qs + QString::number(id),
+                                   u"problem"_qs, u"张三"_qs, u"2024年3月5日"_qs, id, u"晴"_qs, u"21°C"_qs, OldRecipient,
+                                   u"0"_qs}));
         }
         LoadRecordTree();
         QCOMPARE(GetTreeItemCount(Tree), 3);
@@ -290,23 +293,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QStringList>("delivered"); // envelope recipients; empty: nothing sent
+        QTest::addColumn<bool>("pictureBlocked");   // the snapshot cannot write; an older picture lies there
 
         const QString boss = u"boss@example.com"_qs;
-        QTest::newRow("right password") << u"auth"_qs << Password << boss << true << true << QStringList{boss};
+        QTest::newRow("right password") << u"auth"_qs << Password << boss << true << true << QStringList{boss} << false;
         QTest::newRow("three addresses by , and ;")
             << u"auth"_qs << Password << u"boss@example.com; clerk@example.com,third@example.com"_qs << true << true
-            << QStringList{boss, u"clerk@example.com"_qs, u"third@example.com"_qs};
-        QTest::newRow("confirmation cancelled") << u"auth"_qs << Password << boss << false << false << QStringList{};
-        QTest::newRow("wrong password") << u"auth"_qs << u"wrong"_qs << boss << true << false << QStringList{};
-        QTest::newRow("server offers no login") << u"noauth"_qs << Password << boss << true << false << QStringList{};
-        QTest::newRow("server unreachable") << u"gone"_qs << Password << boss << true << false << QStringList{};
+            << QStringList{boss, u"clerk@example.com"_qs, u"third@example.com"_qs} << false;
+        QTest::newRow("confirmation cancelled") << u"auth"_qs << Password << boss << false << false << QStringList{} << false;
+        QTest::newRow("wrong password") << u"auth"_qs << u"wrong"_qs << boss << true << false << QStringList{} << false;
+        QTest::newRow("server offers no login") << u"noauth"_qs << Password << boss << true << false << QStringList{} << false;
+        QTest::newRow("server unreachable") << u"gone"_qs << Password << boss << true << false << QStringList{} << false;
         QTest::newRow("no answer within the time-out")
-            << u"silent"_qs << Password << boss << true << false << QStringList{};
+            << u"silent"_qs << Password << boss << true << false << QStringList{} << false;
         QTest::newRow("recipient with CR/LF")
-            << u"auth"_qs << Password << u"boss@example.com\r\nBcc: spy@example.com"_qs << true << true << QStringList{};
-        QTest::newRow("recipient only spaces") << u"auth"_qs << Password << u"   "_qs << true << true << QStringList{};
+            << u"auth"_qs << Password << u"boss@example.com\r\nBcc: spy@example.com"_qs << true << true << QStringList{} << false;
+        QTest::newRow("recipient only spaces") << u"auth"_qs << Password << u"   "_qs << true << true << QStringList{} << false;
         QTest::newRow("malformed recipient")
-            << u"auth"_qs << Password << u"boss at example.com"_qs << true << true << QStringList{};
+            << u"auth"_qs << Password << u"boss at example.com"_qs << true << true << QStringList{} << false;
+        // No mail without its picture, and never an older one in its place.
+        QTest::newRow("picture not written") << u"auth"_qs << Password << boss << true << true << QStringList{} << true;
     }
 
     void sendOutcome()
@@ -317,6 +323,7 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         QFETCH(bool, connects);
         QFETCH(QStringList, delivered);
+        QFETCH(bool, pictureBlocked);
         needServer();
         SmtpTestServer server;
         QVERIFY(server.start(script_, mode == u"gone" ? u"auth"_qs : mode));
@@ -324,6 +331,10 @@ private Q_SLOTS:
         if (mode == u"gone")
             server.stop();
         prepareBook(u"127.0.0.1"_qs, password);
+        if (pictureBlocked) {
+            QVERIFY(QDir(GetRunDirectory()).mkpath(u"截图备份/临时图片.bmp"_qs));
+            QVERIFY(WriteBytesToFile(TemporaryPicturePath(), "an older record's picture"));
+        }
         answer_ = confirm ? MsgOk : MsgCancel;
         const QString before = Log();
 
@@ -405,40 +416,76 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(u"^<[^<>@\\s]+@example\\.com>$"_qs).match(m[u"message_id"_qs].toString()).hasMatch());
 
         const QJsonArray attachments = m[u"attachments"_qs].toArray();
-        if (pictureAtConfirm_.isEmpty()) {
-            qInfo("the snapshot wrote no picture: attachment not checked");
-        } else {
-            QCOMPARE(attachments.size(), 1);
-            const QJsonObject a = attachments[0].toObject();
-            QCOMPARE(a[u"filename"_qs].toString(), u"临时图片.png"_qs);
-            QCOMPARE(a[u"content_type"_qs].toString(), u"image/png"_qs);
-            QCOMPARE(QByteArray::fromBase64(a[u"data"_qs].toString().toLatin1()), pictureAtConfirm_);
-        }
+        QVERIFY(pictureAtConfirm_.startsWith("\x89PNG"));
+        QCOMPARE(attachments.size(), 1);
+        const QJsonObject a = attachments[0].toObject();
+        QCOMPARE(a[u"filename"_qs].toString(), u"临时图片.png"_qs);
+        QCOMPARE(a[u"content_type"_qs].toString(), u"image/png"_qs);
+        QCOMPARE(QByteArray::fromBase64(a[u"data"_qs].toString().toLatin1()), pictureAtConfirm_);
         QCOMPARE(MailFields(7), (QStringList{u"1"_qs, LeftText(recipient, 20)}));
     }
 
-    // What the user selects or types while the confirmation is shown changes nothing of this send.
+    // What the user selects, types or snapshots while the send goes on changes nothing of it:
+    // the mail names and flags the record its picture shows and goes to the confirmed address.
+    void selectionAndRecipientEditedDuringSend_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("recipient"); // the address confirmed, sent to and written
+        QTest::newRow("confirmation: other record, recipient typed")
+            << u"confirmation"_qs << u"boss@example.com"_qs;
+        QTest::newRow("confirmation: other record snapshotted") << u"snapshot"_qs << u"boss@example.com"_qs;
+        // The selection also puts the other record's recipient in the box before it is read.
+        QTest::newRow("page's wait: other record selected") << u"page"_qs << OldRecipient;
+    }
+
     void selectionAndRecipientEditedDuringSend()
     {
+        QFETCH(QString, when);
+        QFETCH(QString, recipient);
         needServer();
         SmtpTestServer server;
         QVERIFY(server.start(script_, u"auth"_qs));
         SetSmtpPortForTest(server.port);
         prepareBook();
-        onConfirm_ = [] {
-            Tree.setCurrentIndex(2);
-            Main(u"编辑框2_收件人"_qs).setContent(u"other@example.com"_qs);
-        };
+        QTimer poll;
+        if (when == u"confirmation") {
+            onConfirm_ = [] {
+                Tree.setCurrentIndex(2);
+                Main(u"编辑框2_收件人"_qs).setContent(u"other@example.com"_qs);
+            };
+        } else if (when == u"snapshot") {
+            onConfirm_ = [] {
+                Tree.setCurrentIndex(2);
+                OnSnapshotClicked();
+            };
+        } else {
+            SetTimeScale(0.4); // the page stays up 200 ms
+            QObject::connect(&poll, &QTimer::timeout, [&poll] {
+                if (IsCreated(SnapshotWindowName)) {
+                    poll.stop();
+                    Tree.setCurrentIndex(2);
+                }
+            });
+            poll.start(2);
+        }
 
         send(u"boss@example.com"_qs);
+        SetTimeScale(0.0);
 
+        QCOMPARE(confirmations().size(), 1);
+        QCOMPARE(confirmations()[0].text, u"确认向"_qs + recipient + u"发送注册邮件吗？"_qs);
         const QVector<QJsonObject> messages = server.messages();
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0][u"subject"_qs].toString().endsWith(u"[7]上报文件"_qs));
-        QCOMPARE(Strings(messages[0][u"rcpt_tos"_qs]), QStringList{u"boss@example.com"_qs});
-        QCOMPARE(MailFields(7), (QStringList{u"1"_qs, u"boss@example.com"_qs}));
+        QVERIFY(messages[0][u"body"_qs].toString().endsWith(u"[7]发送邮件！"_qs));
+        QCOMPARE(Strings(messages[0][u"rcpt_tos"_qs]), QStringList{recipient});
+        const QJsonArray attachments = messages[0][u"attachments"_qs].toArray();
+        QCOMPARE(attachments.size(), 1);
+        QCOMPARE(QByteArray::fromBase64(attachments[0].toObject()[u"data"_qs].toString().toLatin1()),
+                 pictureAtConfirm_);
+        QCOMPARE(MailFields(7), (QStringList{u"1"_qs, recipient}));
         QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
-        QVERIFY(Log().endsWith(u"\r\n向boss@example.com发送邮件成功！"_qs));
+        QVERIFY(Log().endsWith(u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs));
     }
 
     // A second click before the first send has ended waits for it.

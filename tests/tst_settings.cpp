@@ -492,8 +492,7 @@ private Q_SLOTS:
         save();
         QCOMPARE(Ini(u"1.0"_qs, u"工程名称"_qs), u"只存设置"_qs);
         QCOMPARE(StoredRecord(1)[2], u"work New"_qs);
-        QVERIFY(Log().endsWith(u"\r\n设置已保存，未找到所选记录"_qs));
-        QVERIFY(!Log().contains(u"记录修改完成"_qs));
+        QVERIFY(Log().endsWith(u"\r\n记录修改完成！"_qs));
     }
 
     void failedSettingsWriteIsReported_data()

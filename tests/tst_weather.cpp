@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -144,6 +145,11 @@ private Q_SLOTS:
         QCOMPARE(PageWeather.content(), u"晴"_qs);
         QCOMPARE(Icon.picture(), IconOf(u"多云"_qs));
         QCOMPARE(PickerState(), PickerHidden());
+        // Ten different icons, or the icon checks below would prove nothing.
+        QSet<QByteArray> icons;
+        for (const QString &weather : WeatherNames())
+            icons.insert(IconOf(weather));
+        QCOMPARE(icons.size(), 10);
         QVERIFY(FocusUnit(PageWeather));
         QCOMPARE(PickerState(), PickerShown());
         QVERIFY(FocusUnit(Main(u"编辑框1_工作情况"_qs)));
@@ -173,6 +179,8 @@ private Q_SLOTS:
         QVERIFY(FocusUnit(Main(u"编辑框2_气温"_qs)));
         QCOMPARE(Icon.picture(), IconOf(weather));
         QVERIFY(!Icon.picture().isEmpty());
+        // The icon is the one the button shows.
+        QCOMPARE(Icon.picture(), Main(u"图形按钮4_"_qs + weather).normalPicture());
     }
 
     void typedTextOnBlur_data()

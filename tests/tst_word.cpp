@@ -363,7 +363,7 @@ private Q_SLOTS:
             << QStringList{u"施工日志"_qs, u"******工程项目部"_qs, line1, Rule, u"a{b}c\\d\te 😀 ¥"_qs, QString(),
                            Rule, u"遇到的问题"_qs, u"下雨停工"_qs, Rule, tail, Rule};
         QTest::newRow("no item current")
-            << -1 << QString() << QString() << u"未命名.doc"_qs
+            << -1 << QString() << QString() << u".doc"_qs
             << QStringList{u"施工日志"_qs, u"******工程项目部"_qs, line1, Rule, u"浇筑混凝土"_qs, QString(), Rule,
                            u"遇到的问题"_qs, u"下雨停工"_qs, Rule, tail, Rule};
     }
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QTest::newRow("way up") << u"../../逃出"_qs << u"_._逃出.doc"_qs;
         QTest::newRow("separators") << u"a\\b/c"_qs << u"a_b_c.doc"_qs;
         QTest::newRow("dots only") << u".."_qs << u"未命名.doc"_qs;
-        QTest::newRow("spaces only") << u"   "_qs << u"未命名.doc"_qs;
+        QTest::newRow("spaces only") << u"   "_qs << u".doc"_qs;
         QTest::newRow("control characters") << u"日\t志\x01\x7F"_qs << u"日志.doc"_qs;
         QTest::newRow("reserved characters") << u"a:b*c?\"<>|"_qs << u"a_b_c_____.doc"_qs;
         QTest::newRow("device name") << u"con"_qs << u"_con.doc"_qs;

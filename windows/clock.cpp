@@ -6,8 +6,6 @@
 #include "windows/pictures.h"
 #include "windows/settings_window.h"
 
-#include <algorithm>
-
 using namespace platform;
 
 namespace {
@@ -47,19 +45,23 @@ void StepSignalBars()
     }
 }
 
-// Each box steps from its own size: a panel box stepped from the page's would jump, and a
-// "smaller" click could make it larger.
+// The panel's boxes step from the page's box of the same role, so repeated clicks there
+// settle one point off the page's size instead of growing.
 void StepFocusedFont(int step)
 {
-    const auto stepIfFocused = [step](const Unit &box) {
-        if (HasFocus(box))
-            box.setFontSize(std::clamp(box.fontSize() + step, SmallestFontPoints, LargestFontPoints));
-    };
-    stepIfFocused(Main(u"编辑框1_工作情况"_qs));
-    stepIfFocused(Main(u"编辑框1_问题"_qs));
+    const Unit pageWork = Main(u"编辑框1_工作情况"_qs);
+    const Unit pageProblem = Main(u"编辑框1_问题"_qs);
+    if (HasFocus(pageWork))
+        pageWork.setFontSize(pageWork.fontSize() + step);
+    if (HasFocus(pageProblem))
+        pageProblem.setFontSize(pageProblem.fontSize() + step);
     if (IsCreated(SettingsWindowName)) {
-        stepIfFocused(Unit(SettingsWindowName, u"编辑框1_工作情况"_qs));
-        stepIfFocused(Unit(SettingsWindowName, u"编辑框1_问题"_qs));
+        const Unit panelWork(SettingsWindowName, u"编辑框1_工作情况"_qs);
+        const Unit panelProblem(SettingsWindowName, u"编辑框1_问题"_qs);
+        if (HasFocus(panelWork))
+            panelWork.setFontSize(pageWork.fontSize() + step);
+        if (HasFocus(panelProblem))
+            panelProblem.setFontSize(pageProblem.fontSize() + step);
     }
 }
 

@@ -4,10 +4,6 @@
 
 QVector<platform::Binding> ClockFontRecipientBindings();
 
-// Font sizes the buttons step within, in points.
-constexpr int SmallestFontPoints = 1;
-constexpr int LargestFontPoints = 72;
-
 void OnClockTick();
 void OnFontSmaller();
 void OnFontLarger();

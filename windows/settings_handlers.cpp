@@ -166,9 +166,13 @@ void OnSettingsWindowCreated()
         Panel(u"编辑框1_标题"_qs).setContent(record->title);
         Panel(u"编辑框10"_qs).setContent(record->weather);
         Panel(u"编辑框11"_qs).setContent(record->temperature);
-        const bool mailed = IsMailed(record->mailed);
-        Main(u"图片框2"_qs).setVisible(mailed);
-        Panel(u"选择框1"_qs).setChecked(mailed);
+        if (IsMailed(record->mailed)) {
+            Main(u"图片框2"_qs).setVisible(true);
+            Panel(u"选择框1"_qs).setChecked(true);
+        } else {
+            Panel(u"选择框1"_qs).setChecked(false);
+            Main(u"图片框2"_qs).setVisible(false);
+        }
         CurrentRecipient = record->recipient;
     }
 
@@ -214,14 +218,12 @@ void OnSaveSettings()
     write(u"界面"_qs, u"sz5"_qs, Panel(u"编辑框12"_qs).content());
 
     const auto fields = RecordFieldsOfPanel();
-    bool found = false;
     QString recordFailure;
     {
         // One hold across the write and the reopening: no rebuild or mail on a worker may
         // move the position in between or find the database closed.
         RecordDatabaseLock lock;
-        found = FindSelectedRecord();
-        if (found) {
+        if (FindSelectedRecord()) {
             for (const auto &[name, value] : fields) {
                 if (!WriteField(name, value) && recordFailure.isEmpty()) {
                     recordFailure = LastDatabaseError();
@@ -236,10 +238,9 @@ void OnSaveSettings()
 
     LoadRecordTree();
 
+    // A write that did not reach the disk is not reported as done.
     if (!recordFailure.isEmpty() || !settingsFailure.isEmpty())
         Log(u"\r\n记录修改失败："_qs + (recordFailure.isEmpty() ? settingsFailure : recordFailure));
-    else if (!found)
-        Log(u"\r\n设置已保存，未找到所选记录"_qs);
     else
         Log(u"\r\n记录修改完成！"_qs);
 }
