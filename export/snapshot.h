@@ -24,5 +24,6 @@ struct SnapshotOutcome {
     QString recordKey;               // the record the page was filled for
     QString itemText;                // the text of the tree item current at that moment
 };
-// OnSnapshotClicked, telling what it made (nothing when no item was current).
+// OnSnapshotClicked, telling what it made: nothing when no item was current, or when another
+// snapshot runs and this call, on the user-interface thread, is dropped.
 SnapshotOutcome TakeSnapshot();

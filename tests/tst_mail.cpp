@@ -244,6 +244,7 @@ private Q_SLOTS:
     void cleanup()
     {
         WaitForWorkers();
+        SetTimeScale(0.0);
         SetSmtpPortForTest(0);
         SetClockForTest({});
         DestroyWindowOrUnit(MainWindowName);
@@ -296,19 +297,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pictureBlocked");   // the snapshot cannot write; an older picture lies there
 
         const QString boss = u"boss@example.com"_qs;
-        QTest::newRow("right password") << u"auth"_qs << Password << boss << true << true << QStringList{boss} << false;
+        QTest::newRow("right password")
+            << u"auth"_qs << Password << boss << true << true << QStringList{boss} << false;
         QTest::newRow("three addresses by , and ;")
             << u"auth"_qs << Password << u"boss@example.com; clerk@example.com,third@example.com"_qs << true << true
             << QStringList{boss, u"clerk@example.com"_qs, u"third@example.com"_qs} << false;
-        QTest::newRow("confirmation cancelled") << u"auth"_qs << Password << boss << false << false << QStringList{} << false;
+        QTest::newRow("confirmation cancelled")
+            << u"auth"_qs << Password << boss << false << false << QStringList{} << false;
         QTest::newRow("wrong password") << u"auth"_qs << u"wrong"_qs << boss << true << false << QStringList{} << false;
-        QTest::newRow("server offers no login") << u"noauth"_qs << Password << boss << true << false << QStringList{} << false;
+        QTest::newRow("server offers no login")
+            << u"noauth"_qs << Password << boss << true << false << QStringList{} << false;
         QTest::newRow("server unreachable") << u"gone"_qs << Password << boss << true << false << QStringList{} << false;
         QTest::newRow("no answer within the time-out")
             << u"silent"_qs << Password << boss << true << false << QStringList{} << false;
-        QTest::newRow("recipient with CR/LF")
-            << u"auth"_qs << Password << u"boss@example.com\r\nBcc: spy@example.com"_qs << true << true << QStringList{} << false;
-        QTest::newRow("recipient only spaces") << u"auth"_qs << Password << u"   "_qs << true << true << QStringList{} << false;
+        QTest::newRow("recipient with CR/LF") << u"auth"_qs << Password << u"boss@example.com\r\nBcc: spy@example.com"_qs
+                                              << true << true << QStringList{} << false;
+        QTest::newRow("recipient only spaces")
+            << u"auth"_qs << Password << u"   "_qs << true << true << QStringList{} << false;
         QTest::newRow("malformed recipient")
             << u"auth"_qs << Password << u"boss at example.com"_qs << true << true << QStringList{} << false;
         // No mail without its picture, and never an older one in its place.

@@ -272,15 +272,19 @@ private Q_SLOTS:
 
     void pageIsFilledFromSettingsAndStoredRecord_data()
     {
+        QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("record stored") << true;
-        QTest::newRow("record deleted after the rebuild") << false;
+        QTest::newRow("record stored") << u"d"_qs << true;
+        QTest::newRow("record deleted after the rebuild") << u"d"_qs << false;
+        // The item's own record, not the one the title's brackets name.
+        QTest::newRow("title naming record [0]") << u"d [0]"_qs << true;
     }
 
     void pageIsFilledFromSettingsAndStoredRecord()
     {
+        QFETCH(QString, title);
         QFETCH(bool, stored);
-        Store({{u"m"_qs, u"-1"_qs, 0}, {u"d"_qs, u"0"_qs, 7, u"0"_qs}});
+        Store({{u"m"_qs, u"-1"_qs, 0, u"1"_qs}, {title, u"0"_qs, 7, u"0"_qs}});
         rebuild();
         Tree.setCurrentIndex(1);
         if (!stored) {
@@ -315,7 +319,7 @@ private Q_SLOTS:
                                  Page(u"编辑框1_上报人"_qs).content(), Page(u"编辑框1_天气"_qs).content(),
                                  Page(u"编辑框2_气温"_qs).content()};
         if (stored) {
-            QCOMPARE(filled, (QStringList{u"浇筑混凝土 d"_qs, u"钢筋不足"_qs, u"张三"_qs, u"多云"_qs, u"21°C"_qs}));
+            QCOMPARE(filled, (QStringList{u"浇筑混凝土 "_qs + title, u"钢筋不足"_qs, u"张三"_qs, u"多云"_qs, u"21°C"_qs}));
             QCOMPARE(Page(u"日期框1"_qs).dateTime().date(), QDate(2024, 3, 5));
             QVERIFY(!Page(u"图片框2"_qs).visible());
         } else {
