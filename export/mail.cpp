@@ -36,21 +36,6 @@ std::mutex &SendMutex()
     return m;
 }
 
-// On the user-interface thread a worker's send may be waiting for this thread to carry its
-// unit operations: keep events flowing while waiting for it.
-std::unique_lock<std::mutex> TakeSendTurn()
-{
-    std::unique_lock<std::mutex> turn(SendMutex(), std::defer_lock);
-    if (!IsUiThread()) {
-        turn.lock();
-        return turn;
-    }
-    while (!turn.try_lock()) {
-        ProcessEvents();
-        Sleep(1);
-    }
-    return turn;
-}
 
 // What one send works with, taken in one step on the user-interface thread, where the
 // program-wide texts are written.
@@ -107,7 +92,7 @@ void SendRecordMailThread()
 
 void SendRecordMail()
 {
-    const auto turn = TakeSendTurn();
+    const auto turn = TakeTurn(SendMutex());
     const Unit tree = Main(u"树型框1"_qs);
     const Unit recipientBox = Main(u"编辑框2_收件人"_qs);
     const Unit button = Main(u"图形按钮3_发送邮件"_qs);

@@ -28,21 +28,6 @@ std::mutex &RebuildMutex()
     return m;
 }
 
-// On the user-interface thread a worker's rebuild may be waiting for this thread to carry
-// its unit operations: keep events flowing while waiting for it to finish.
-std::unique_lock<std::mutex> TakeRebuildTurn()
-{
-    std::unique_lock<std::mutex> turn(RebuildMutex(), std::defer_lock);
-    if (!IsUiThread()) {
-        turn.lock();
-        return turn;
-    }
-    while (!turn.try_lock()) {
-        ProcessEvents();
-        Sleep(1);
-    }
-    return turn;
-}
 
 Unit Main(const QString &name)
 {
@@ -159,7 +144,7 @@ void PlayAnimation(const QString &picture, int milliseconds)
 
 void LoadRecordTree()
 {
-    const auto turn = TakeRebuildTurn();
+    const auto turn = TakeTurn(RebuildMutex());
     const Unit tree = Main(u"树型框1"_qs);
 
     const QString project = Setting(u"1.0"_qs, u"工程名称"_qs);

@@ -1,5 +1,7 @@
 #include "platform/threads.h"
 
+#include "platform/runtime.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -91,6 +93,20 @@ bool RunOnUiThread(const std::function<void()> &fn)
         return true;
     }
     return QMetaObject::invokeMethod(app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+std::unique_lock<std::mutex> TakeTurn(std::mutex &mutex)
+{
+    std::unique_lock<std::mutex> turn(mutex, std::defer_lock);
+    if (!IsUiThread()) {
+        turn.lock();
+        return turn;
+    }
+    while (!turn.try_lock()) {
+        ProcessEvents();
+        Sleep(1);
+    }
+    return turn;
 }
 
 int CreateLock()
