@@ -353,6 +353,22 @@ private Q_SLOTS:
         QVERIFY(WaitFor([] { return LoadedWindowCount() == 0; }));
     }
 
+    void closeFromElsewhereAsksNothing()
+    {
+        int asked = 0;
+        SetMessageBoxResponder([&](const QString &, int, const QString &) {
+            ++asked;
+            return MsgOk;
+        });
+        int regions = 0;
+        SetWindowRgnObserver([&](int, const QRegion &) { ++regions; });
+        MainWidget()->close();
+        QVERIFY(WaitFor([] { return LoadedWindowCount() == 0; }));
+        SetWindowRgnObserver({});
+        QCOMPARE(asked, 0);
+        QCOMPARE(regions, 0);
+    }
+
     void minimiseOnlyMinimises()
     {
         const int left = Main(u"图片框1_册子"_qs).left();
