@@ -24,11 +24,6 @@ const QString InfoCaption = u"信息："_qs;
 const QString TemporaryPicture = u"\\截图备份\\临时图片.png"_qs;
 const QString MailFailedLine = u"\r\n网络邮件开启失败，请手动发送！"_qs;
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 // The mail client holds one connection and one pending message.
 std::mutex &SendMutex()
 {

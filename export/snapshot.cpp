@@ -33,11 +33,6 @@ const QString Kai = QStringLiteral("楷体");
 const QString Song = QStringLiteral("宋体");
 const QString Li = QStringLiteral("隶书");
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 Unit Page(const QString &name)
 {
     return Unit(SnapshotWindowName, name);
@@ -46,11 +41,6 @@ Unit Page(const QString &name)
 QString SnapshotFolder()
 {
     return GetRunDirectory() + u"\\截图备份"_qs;
-}
-
-bool IsMailed(const QString &flag)
-{
-    return !(flag == u"0"_qs || flag.isEmpty());
 }
 
 struct StoredRecord {
@@ -245,7 +235,7 @@ void OnSnapshotWindowCreated()
     Page(u"编辑框1_上报人"_qs).setContent(record->reporter);
     Page(u"编辑框1_天气"_qs).setContent(record->weather);
     Page(u"编辑框2_气温"_qs).setContent(record->temperature);
-    Page(u"图片框2"_qs).setVisible(IsMailed(record->mailed));
+    Page(u"图片框2"_qs).setVisible(IsMailedFlag(record->mailed));
 }
 
 void SaveSnapshotPicture()

@@ -15,11 +15,6 @@ using namespace platform;
 
 namespace {
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 Unit WordApp()
 {
     return Main(u"Word程序"_qs);

@@ -14,11 +14,6 @@ using namespace platform;
 
 namespace {
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 void Log(const QString &line)
 {
     AppendEditText(Main(u"编辑框_日志"_qs), line);

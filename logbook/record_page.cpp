@@ -15,19 +15,9 @@ using namespace platform;
 
 namespace {
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 Unit Editor(const QString &name)
 {
     return Unit(SettingsWindowName, name);
-}
-
-bool IsMailed(const QString &flag)
-{
-    return !(flag == u"0"_qs || flag.isEmpty());
 }
 
 struct PageRecord {
@@ -45,6 +35,11 @@ QString SelectedRecordKey()
     if (index >= 0)
         return ToText(GetTreeItemData(tree, index));
     return TextBetween(GetTreeItemText(tree, index), u"["_qs, u"]"_qs, 0);
+}
+
+bool IsMailedFlag(const QString &flag)
+{
+    return !(flag == u"0"_qs || flag.isEmpty());
 }
 
 bool MatchesSelectedRecordId()
@@ -83,7 +78,7 @@ void OnTreeSelectionChanged()
         Main(u"编辑框1_天气"_qs).setContent(record->weather);
         Main(u"编辑框2_气温"_qs).setContent(record->temperature);
         Main(u"编辑框2_收件人"_qs).setContent(record->recipient);
-        Main(u"图片框2"_qs).setVisible(IsMailed(record->mailed));
+        Main(u"图片框2"_qs).setVisible(IsMailedFlag(record->mailed));
         CurrentRecipient = record->recipient;
         if (editorLoaded) {
             Editor(u"日期框1"_qs).setDateTime(ToDateTime(record->date));
@@ -95,7 +90,7 @@ void OnTreeSelectionChanged()
             Editor(u"编辑框11"_qs).setContent(record->temperature);
             Editor(u"编辑框7"_qs).setContent(ReadIniText(SettingsFilePath(), u"界面"_qs, u"sz4"_qs));
             Editor(u"编辑框12"_qs).setContent(ReadIniText(SettingsFilePath(), u"界面"_qs, u"sz5"_qs));
-            Editor(u"选择框1"_qs).setChecked(IsMailed(record->mailed));
+            Editor(u"选择框1"_qs).setChecked(IsMailedFlag(record->mailed));
         }
     }
     if (!ShowWeatherIcon(Main(u"编辑框1_天气"_qs).content()) && editorLoaded)

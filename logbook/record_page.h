@@ -5,6 +5,8 @@
 void OnTreeSelectionChanged();
 // Find condition: the current record's id equals CurrentRecordKey.
 bool MatchesSelectedRecordId();
+// The mailed rule: any 已电邮 text but "0" and the empty text means mailed.
+bool IsMailedFlag(const QString &flag);
 // GoToFirstRecord, then FindRecord with MatchesSelectedRecordId. Hold a RecordDatabaseLock
 // across this and the reads or writes that follow.
 bool FindSelectedRecord();

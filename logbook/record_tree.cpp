@@ -29,16 +29,6 @@ std::mutex &RebuildMutex()
 }
 
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
-QString Setting(const QString &section, const QString &key)
-{
-    return ReadIniText(SettingsFilePath(), section, key);
-}
-
 struct StoredItem {
     QString title;
     int parent = 0;
@@ -147,10 +137,10 @@ void LoadRecordTree()
     const auto turn = TakeTurn(RebuildMutex());
     const Unit tree = Main(u"树型框1"_qs);
 
-    const QString project = Setting(u"1.0"_qs, u"工程名称"_qs);
-    const QString server = Setting(u"1.0"_qs, u"服务器地址"_qs);
-    const QString sender = Setting(u"1.0"_qs, u"发件人地址"_qs);
-    const QString password = StoredMailPasswordToPlain(Setting(u"1.0"_qs, u"登录密码"_qs));
+    const QString project = ReadSetting(u"1.0"_qs, u"工程名称"_qs);
+    const QString server = ReadSetting(u"1.0"_qs, u"服务器地址"_qs);
+    const QString sender = ReadSetting(u"1.0"_qs, u"发件人地址"_qs);
+    const QString password = StoredMailPasswordToPlain(ReadSetting(u"1.0"_qs, u"登录密码"_qs));
     // The program-wide texts are read on the user-interface thread; replace them there.
     RunOnUiThread([&] {
         ProjectName = project;
@@ -159,13 +149,13 @@ void LoadRecordTree()
         MailPassword = password;
     });
 
-    Main(u"编辑框a"_qs).setContent(Setting(u"界面"_qs, u"表头"_qs));
-    Main(u"透明标签2"_qs).setCaption(Setting(u"界面"_qs, u"项目部"_qs));
-    Main(u"标签1"_qs).setCaption(Setting(u"界面"_qs, u"sz1"_qs));
-    Main(u"透明标签3"_qs).setCaption(Setting(u"界面"_qs, u"sz2"_qs));
-    Main(u"透明标签4"_qs).setCaption(Setting(u"界面"_qs, u"sz3"_qs));
-    Main(u"透明标签8"_qs).setCaption(Setting(u"界面"_qs, u"sz4"_qs));
-    Main(u"透明标签9"_qs).setCaption(Setting(u"界面"_qs, u"sz5"_qs));
+    Main(u"编辑框a"_qs).setContent(ReadSetting(u"界面"_qs, u"表头"_qs));
+    Main(u"透明标签2"_qs).setCaption(ReadSetting(u"界面"_qs, u"项目部"_qs));
+    Main(u"标签1"_qs).setCaption(ReadSetting(u"界面"_qs, u"sz1"_qs));
+    Main(u"透明标签3"_qs).setCaption(ReadSetting(u"界面"_qs, u"sz2"_qs));
+    Main(u"透明标签4"_qs).setCaption(ReadSetting(u"界面"_qs, u"sz3"_qs));
+    Main(u"透明标签8"_qs).setCaption(ReadSetting(u"界面"_qs, u"sz4"_qs));
+    Main(u"透明标签9"_qs).setCaption(ReadSetting(u"界面"_qs, u"sz5"_qs));
     Main(u"编辑框4"_qs).setContent(project);
 
     FillTree(tree, PlaceItems(ReadStoredItems()));

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include "platform/inifile.h"
 #include "platform/runtime.h"
 
 QString DataFolderPath()
@@ -15,6 +16,11 @@ QString RecordDatabasePath()
 QString SettingsFilePath()
 {
     return platform::GetRunDirectory() + u"\\data\\data.ini"_qs;
+}
+
+QString ReadSetting(const QString &section, const QString &key)
+{
+    return platform::ReadIniText(SettingsFilePath(), section, key);
 }
 
 const QStringList &SmtpServerList()

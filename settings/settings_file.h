@@ -7,6 +7,8 @@
 QString DataFolderPath();
 QString RecordDatabasePath();
 QString SettingsFilePath();
+// A key of the settings file; a missing file or key reads as the empty text.
+QString ReadSetting(const QString &section, const QString &key);
 
 inline const QString RecordDatabaseAlias = QStringLiteral("数据库");
 

@@ -19,11 +19,6 @@
 using namespace platform;
 
 namespace {
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 Unit Panel(const QString &name)
 {
     return Unit(SettingsWindowName, name);

@@ -44,11 +44,6 @@ const QString TemporaryPicture = u"\\截图备份\\临时图片.png"_qs;
 const QString FailedLine = u"\r\n网络邮件开启失败，请手动发送！"_qs;
 const QString OpenedLine = u"\r\n邮件服务开启成功！"_qs;
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 const Unit Tree(MainWindowName, u"树型框1"_qs);
 
 QString Log()

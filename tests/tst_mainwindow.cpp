@@ -23,11 +23,6 @@
 using namespace platform;
 
 namespace {
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 QWidget *MainWidget()
 {
     for (QWidget *w : QApplication::topLevelWidgets())

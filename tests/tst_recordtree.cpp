@@ -25,11 +25,6 @@
 using namespace platform;
 
 namespace {
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 const Unit Tree(MainWindowName, u"树型框1"_qs);
 
 struct Rec {

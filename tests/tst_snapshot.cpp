@@ -28,11 +28,6 @@
 using namespace platform;
 
 namespace {
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 Unit Page(const QString &name)
 {
     return Unit(SnapshotWindowName, name);

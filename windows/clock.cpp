@@ -13,11 +13,6 @@ namespace {
 constexpr int RecipientFocusColor = 0xFFFF00;
 constexpr int RecipientIdleColor = 0x606060;
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 QString TwoDigits(int value)
 {
     QString text = ToText(value);

@@ -11,11 +11,6 @@ using namespace platform;
 
 namespace {
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 void SetVisible(std::initializer_list<const char16_t *> names, bool visible)
 {
     for (const char16_t *name : names)

@@ -4,3 +4,9 @@
 inline const QString MainWindowName = QStringLiteral("MainWindow");
 
 platform::WindowTemplate MainWindowTemplate();
+
+// A unit of the main window.
+inline platform::Unit Main(const QString &name)
+{
+    return platform::Unit(MainWindowName, name);
+}

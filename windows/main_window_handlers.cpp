@@ -25,11 +25,6 @@ constexpr int SlideOutStep = 20;
 constexpr int SlideTimerMs = 1;
 constexpr int SlideOutWaitMs = 700;
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 const Unit &Book()
 {
     static const Unit book = Main(u"图片框1_册子"_qs);

@@ -22,11 +22,6 @@ using namespace platform;
 
 namespace {
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 Unit Panel(const QString &name)
 {
     return Unit(SettingsWindowName, name);
@@ -36,16 +31,6 @@ void SetDisabled(std::initializer_list<const char16_t *> names, bool disabled)
 {
     for (const char16_t *name : names)
         Main(QString::fromUtf16(name)).setDisabled(disabled);
-}
-
-QString Setting(const QString &section, const QString &key)
-{
-    return ReadIniText(SettingsFilePath(), section, key);
-}
-
-bool IsMailed(const QString &flag)
-{
-    return !(flag == u"0"_qs || flag.isEmpty());
 }
 
 bool LockModeOn()
@@ -137,16 +122,16 @@ void OnSettingsWindowCreated()
     const Unit frame = Main(u"外形框7"_qs);
     MoveUnit(WindowUnit(SettingsWindowName), 0, 0, frame.width(), frame.height());
 
-    Panel(u"编辑框1"_qs).setContent(Setting(u"1.0"_qs, u"工程名称"_qs));
-    Panel(u"编辑框3"_qs).setContent(Setting(u"1.0"_qs, u"发件人地址"_qs));
-    Panel(u"编辑框4"_qs).setContent(StoredMailPasswordToPlain(Setting(u"1.0"_qs, u"登录密码"_qs)));
-    Panel(u"编辑框7"_qs).setContent(Setting(u"界面"_qs, u"sz4"_qs));
-    Panel(u"编辑框12"_qs).setContent(Setting(u"界面"_qs, u"sz5"_qs));
-    Panel(u"编辑框1_表头"_qs).setContent(Setting(u"界面"_qs, u"表头"_qs));
-    Panel(u"编辑框6"_qs).setContent(Setting(u"界面"_qs, u"项目部"_qs));
-    Panel(u"编辑框5"_qs).setContent(Setting(u"界面"_qs, u"sz1"_qs));
-    Panel(u"编辑框9"_qs).setContent(Setting(u"界面"_qs, u"sz2"_qs));
-    Panel(u"编辑框8"_qs).setContent(Setting(u"界面"_qs, u"sz3"_qs));
+    Panel(u"编辑框1"_qs).setContent(ReadSetting(u"1.0"_qs, u"工程名称"_qs));
+    Panel(u"编辑框3"_qs).setContent(ReadSetting(u"1.0"_qs, u"发件人地址"_qs));
+    Panel(u"编辑框4"_qs).setContent(StoredMailPasswordToPlain(ReadSetting(u"1.0"_qs, u"登录密码"_qs)));
+    Panel(u"编辑框7"_qs).setContent(ReadSetting(u"界面"_qs, u"sz4"_qs));
+    Panel(u"编辑框12"_qs).setContent(ReadSetting(u"界面"_qs, u"sz5"_qs));
+    Panel(u"编辑框1_表头"_qs).setContent(ReadSetting(u"界面"_qs, u"表头"_qs));
+    Panel(u"编辑框6"_qs).setContent(ReadSetting(u"界面"_qs, u"项目部"_qs));
+    Panel(u"编辑框5"_qs).setContent(ReadSetting(u"界面"_qs, u"sz1"_qs));
+    Panel(u"编辑框9"_qs).setContent(ReadSetting(u"界面"_qs, u"sz2"_qs));
+    Panel(u"编辑框8"_qs).setContent(ReadSetting(u"界面"_qs, u"sz3"_qs));
 
     // The first record with the key, as the page shows it and the save writes it: showing a
     // later one with the same id would let the save copy it over the first.
@@ -166,7 +151,7 @@ void OnSettingsWindowCreated()
         Panel(u"编辑框1_标题"_qs).setContent(record->title);
         Panel(u"编辑框10"_qs).setContent(record->weather);
         Panel(u"编辑框11"_qs).setContent(record->temperature);
-        if (IsMailed(record->mailed)) {
+        if (IsMailedFlag(record->mailed)) {
             Main(u"图片框2"_qs).setVisible(true);
             Panel(u"选择框1"_qs).setChecked(true);
         } else {
@@ -177,7 +162,7 @@ void OnSettingsWindowCreated()
     }
 
     const Unit combo = Panel(u"组合框1"_qs);
-    const QString server = Setting(u"1.0"_qs, u"服务器地址"_qs);
+    const QString server = ReadSetting(u"1.0"_qs, u"服务器地址"_qs);
     for (int i = 0; i < GetComboItemCount(combo); ++i)
         if (server == GetComboItemText(combo, i))
             combo.setCurrentIndex(i);

@@ -8,11 +8,6 @@ using namespace platform;
 
 namespace {
 
-Unit Main(const QString &name)
-{
-    return Unit(MainWindowName, name);
-}
-
 QString ButtonOf(const QString &weather)
 {
     return u"图形按钮4_"_qs + weather;
