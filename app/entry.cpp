@@ -5,10 +5,10 @@
 #include "platform/object.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
-#include "export/snapshot.h"
 #include "windows/cover_window.h"
 #include "windows/settings_window.h"
 #include "windows/main_window.h"
+#include "windows/snapshot_window.h"
 
 namespace {
 void EmptyRoutine() {}

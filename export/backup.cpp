@@ -10,11 +10,6 @@
 
 using namespace platform;
 
-QVector<Binding> BackupBindings()
-{
-    return {{u"图形按钮4_备份"_qs, Event::Clicked, Bind(OnBackupDatabase)}};
-}
-
 void OnBackupDatabase()
 {
     if (!FileExists(GetRunDirectory() + u"\\data\\rz.edb"_qs))

@@ -1,8 +1,5 @@
 #pragma once
 // Time-stamped copies of the record database beside it.
-#include "platform/window.h"
-
-QVector<platform::Binding> BackupBindings();
 
 // Clicked handler of 图形按钮4_备份: copies data\rz.edb to data\rz<date and time>.edb, says
 // so (or that the copy failed), then opens the database again and rebuilds the record tree. A backup

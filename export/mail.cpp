@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/window.h"
-#include "windows/main_window.h"
+#include "app/window_units.h"
 
 #include <mutex>
 
@@ -67,13 +67,6 @@ bool MarkRecordMailed(const QString &recordKey, const QString &recipient)
 }
 
 } // namespace
-
-QVector<Binding> MailBindings()
-{
-    return {
-        {u"图形按钮3_发送邮件"_qs, Event::Clicked, Bind(OnSendMailClicked)},
-    };
-}
 
 void OnSendMailClicked()
 {

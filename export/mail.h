@@ -1,8 +1,5 @@
 #pragma once
 // Mailing the selected record's picture.
-#include "platform/window.h"
-
-QVector<platform::Binding> MailBindings();
 
 // Clicked handler of the mail button: the send runs on a worker thread of its own.
 void OnSendMailClicked();

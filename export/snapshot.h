@@ -1,12 +1,6 @@
 #pragma once
 // The snapshot page and the PNG picture of the selected record.
-#include "platform/window.h"
-
-inline const QString SnapshotWindowName = QStringLiteral("SnapshotWindow");
-
-platform::WindowTemplate SnapshotWindowTemplate();
-// MainWindow's bindings of the snapshot and picture-folder buttons.
-QVector<platform::Binding> SnapshotBindings();
+#include <QString>
 
 // Saves the picture of the current tree item's record. Safe to call from a worker thread:
 // it returns once "\截图备份\临时图片.png" is written (or the failure logged) and the page's

@@ -9,7 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/word.h"
-#include "windows/main_window.h"
+#include "app/window_units.h"
 
 using namespace platform;
 
@@ -33,11 +33,6 @@ void SetSelection(WordProp prop, const QVariant &value)
 const QString Rule = QString(69, u'-');
 
 } // namespace
-
-QVector<Binding> WordExportBindings()
-{
-    return {{u"图形按钮4_word文档"_qs, Event::Clicked, Bind(ExportRecordToWord)}};
-}
 
 QByteArray BlankWordTemplate()
 {

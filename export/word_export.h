@@ -1,11 +1,8 @@
 #pragma once
 // The record page written to a Word document in the folder 导出文档 beside the program.
-#include "platform/window.h"
 
 #include <QByteArray>
 #include <QString>
-
-QVector<platform::Binding> WordExportBindings();
 
 // Clicked handler of 图形按钮4_word文档: what the page shows now, saved or not, goes into
 // the document named after the current tree item.

@@ -8,7 +8,7 @@
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/window.h"
-#include "windows/main_window.h"
+#include "app/window_units.h"
 
 using namespace platform;
 

@@ -8,7 +8,7 @@
 #include "platform/window.h"
 #include "settings/database_password.h"
 #include "settings/settings_file.h"
-#include "windows/main_window.h"
+#include "app/window_units.h"
 
 using namespace platform;
 

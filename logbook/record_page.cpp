@@ -8,8 +8,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "settings/settings_file.h"
-#include "windows/main_window.h"
-#include "windows/settings_window.h"
+#include "app/window_units.h"
 
 using namespace platform;
 

@@ -10,7 +10,7 @@
 #include "platform/window.h"
 #include "settings/mail_password.h"
 #include "settings/settings_file.h"
-#include "windows/main_window.h"
+#include "app/window_units.h"
 
 #include <QHash>
 

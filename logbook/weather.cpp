@@ -1,7 +1,7 @@
 #include "logbook/weather.h"
 
 #include "platform/window.h"
-#include "windows/main_window.h"
+#include "app/window_units.h"
 
 namespace {
 struct Weather {

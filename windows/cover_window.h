@@ -1,8 +1,6 @@
 #pragma once
 // The cover over the record page, and the lock mode.
-#include "platform/window.h"
-
-inline const QString CoverWindowName = QStringLiteral("CoverWindow");
+#include "app/window_units.h"
 
 platform::WindowTemplate CoverWindowTemplate();
 

@@ -1,12 +1,4 @@
 #pragma once
-#include "platform/window.h"
-
-inline const QString MainWindowName = QStringLiteral("MainWindow");
+#include "app/window_units.h"
 
 platform::WindowTemplate MainWindowTemplate();
-
-// A unit of the main window.
-inline platform::Unit Main(const QString &name)
-{
-    return platform::Unit(MainWindowName, name);
-}

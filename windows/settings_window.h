@@ -1,8 +1,6 @@
 #pragma once
 // The record editor and settings panel, embedded over the record page.
-#include "platform/window.h"
-
-inline const QString SettingsWindowName = QStringLiteral("SettingsWindow");
+#include "app/window_units.h"
 
 platform::WindowTemplate SettingsWindowTemplate();
 // MainWindow's bindings of the panel's buttons and menu item.
