@@ -9,6 +9,7 @@
 #include "app/entry.h"
 #include "app/globals.h"
 #include "logbook/record_commands.h"
+#include "logbook/record_page.h"
 #include "logbook/record_tree.h"
 #include "logbook/tree_text.h"
 #include "logbook/weather.h"
@@ -28,15 +29,21 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -76,6 +83,67 @@ bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The longest gap between ticks of a 1 ms timer on the user-interface thread while fn runs
+// and until done() (the user-interface thread keeps its event loop going meanwhile): the
+// longest time the window could not answer.
+double LongestStall(const std::function<void()> &fn, const std::function<bool()> &done = [] { return true; })
+{
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double longest = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    });
+    beat.start();
+    ProcessEvents();
+    last = Clock::now();
+    fn();
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    do
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done() && Clock::now() < until);
+    // One more tick measures the gap that the last step left.
+    const auto lastTick = last;
+    while (last == lastTick)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return longest;
+}
+
+// A system call that strace can show between the syncs: with
+// strace -f -e trace=fsync,fdatasync,sync_file_range,access the syncs of one command lie
+// between its two marks.
+void Mark(const char *what)
+{
+    ::access(("/nonexistent/bench-mark-" + std::string(what)).c_str(), F_OK);
+}
+
+bool NoWorkers()
+{
+    return RunningWorkerCount() == 0;
+}
+
+// Runs the user-interface thread's event loop, as the program does, until the workers end.
+void RunUntilWorkersEnd()
+{
+    while (!NoWorkers())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+double ResidentMegabytes()
+{
+    malloc_trim(0);
+    QFile statm(u"/proc/self/statm"_qs);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
 }
 
 // ---- the records a site writes ----
@@ -245,15 +313,35 @@ struct Figures {
     double selectExpanded = 0;
     double add = 0;
     double addRebuild = 0;
+    double remove = 0;
+    double startup = 0;
+    double emptyStartup = 0;
+    double emptyStartupTree = 0;
+    double startupTree = 0;
+    double memory = 0;
+    double emptyMemory = 0;
+    double stallRebuildUi = 0;
+    double stallRebuildWorker = 0;
+    double stallSelect = 0;
+    double stallAdd = 0;
+    double stallDelete = 0;
+    bool samePaths = false;
 };
 
-bool StartMainWindow(QTemporaryDir &dir)
+bool StartMainWindow(const QString &dir, double *startup = nullptr, double *startupTree = nullptr)
 {
-    SetRunDirectoryForTest(dir.path());
+    SetRunDirectoryForTest(dir);
     InitGlobals();
+    const auto start = std::chrono::steady_clock::now();
     if (!LoadWindow(MainWindowName))
         return false;
-    WaitForWorkers();
+    const auto loaded = std::chrono::steady_clock::now();
+    RunUntilWorkersEnd();
+    const auto end = std::chrono::steady_clock::now();
+    if (startup)
+        *startup = std::chrono::duration<double, std::milli>(loaded - start).count();
+    if (startupTree)
+        *startupTree = std::chrono::duration<double, std::milli>(end - start).count();
     // The tree is shown only once the cover is opened.
     ToggleCoverPage();
     return WaitFor([] { return !IsCreated(CoverWindowName); });
@@ -268,13 +356,88 @@ void StopMainWindow()
     FreeGlobalsAtExit();
 }
 
+// Stops and starts again on the same book: the median start-up of a few restarts.
+bool Restart(const QString &dir, int runs, double &startup, double &startupTree)
+{
+    std::vector<double> ui, tree;
+    for (int r = 0; r < runs; ++r) {
+        StopMainWindow();
+        double a = 0, b = 0;
+        if (!StartMainWindow(dir, &a, &b))
+            return false;
+        ui.push_back(a);
+        tree.push_back(b);
+    }
+    startup = Median(ui);
+    startupTree = Median(tree);
+    return true;
+}
+
+// Each item as "depth value text", in index order.
+QStringList TreeShape(const Unit &tree)
+{
+    QStringList shape;
+    for (int i = 0; i < GetTreeItemCount(tree); ++i)
+        shape << QStringLiteral("%1 %2 %3").arg(GetTreeItemDepth(tree, i)).arg(GetTreeItemData(tree, i)).arg(GetTreeItemText(tree, i));
+    return shape;
+}
+
+QString FieldsIf(bool found)
+{
+    QString out = found ? u"found"_qs : u"none"_qs;
+    for (int f = 1; found && f <= 11; ++f)
+        out += u'|' + ReadField(f).toString();
+    return out;
+}
+
+// The rebuild's tree and the indexed lookup against the plain steps: each record read at its
+// number, its parent found by scanning the items back from the last, the lookup by walking.
+bool FastPathsMatchPlainWalk(const Unit &tree)
+{
+    LoadRecordTree();
+    const QStringList fast = TreeShape(tree);
+    ClearTree(tree);
+    {
+        RecordDatabaseLock lock;
+        for (int n = 1, count = RecordCount(); n <= count; ++n) {
+            GoToRecord(n);
+            const int parent = int(std::trunc(ToNumber(ReadField(2).toString())));
+            const int id = ReadField(7).toInt();
+            int under = -1;
+            for (int i = GetTreeItemCount(tree) - 1; parent != -1 && i >= 0 && under < 0; --i)
+                under = GetTreeItemData(tree, i) == parent ? i : -1;
+            if (parent == -1 || under >= 0)
+                AddTreeItem(tree, under, TreeItemText(ReadField(1).toString(), id), 0, {}, id);
+        }
+    }
+    bool same = TreeShape(tree) == fast;
+    QStringList keys{u"01"_qs, u"+1"_qs, u" 1"_qs, u"-0"_qs, u"获取失败"_qs, QString(), u"2147483648"_qs};
+    for (int i = 0; i < GetTreeItemCount(tree); i += std::max(1, GetTreeItemCount(tree) / 200))
+        keys << ToText(GetTreeItemData(tree, i));
+    for (const QString &key : std::as_const(keys)) {
+        CurrentRecordKey = key;
+        RecordDatabaseLock lock;
+        const QString indexed = FieldsIf(FindSelectedRecord());
+        GoToFirstRecord();
+        same = same && indexed == FieldsIf(FindRecord(MatchesSelectedRecordId));
+    }
+    LoadRecordTree();
+    return same;
+}
+
+void SelectLast(const Unit &tree)
+{
+    tree.setCurrentIndex(GetTreeItemCount(tree) - 1);
+}
+
 bool Measure(int count, int runs, Figures &f)
 {
     QTemporaryDir dir;
-    if (!dir.isValid() || !StartMainWindow(dir)) {
+    if (!dir.isValid() || !StartMainWindow(dir.path()) || !Restart(dir.path(), runs, f.emptyStartup, f.emptyStartupTree)) {
         std::fprintf(stderr, "cannot start the main window\n");
         return false;
     }
+    f.emptyMemory = ResidentMegabytes();
     const Unit tree(MainWindowName, TreeName);
     f.records = count;
     f.fillSeconds = TimeMs([&] { FillDatabase(count); }) / 1000.0;
@@ -284,20 +447,26 @@ bool Measure(int count, int runs, Figures &f)
                 double(f.fileBytes) / 1e6);
     std::fflush(stdout);
 
-    LoadRecordTree(); // warms the caches the way the start-up rebuild would
+    if (!Restart(dir.path(), runs, f.startup, f.startupTree))
+        return false;
+    SelectLast(tree);
+    f.memory = ResidentMegabytes();
     f.items = GetTreeItemCount(tree);
 
-    std::vector<double> rebuild, walk, fill, selectCollapsed, selectExpanded, add, addRebuild;
+    std::vector<double> rebuild, walk, fill, selectCollapsed, selectExpanded, add, addRebuild, remove;
+    std::vector<double> stallUi, stallWorker, stallSelect, stallAdd, stallDelete;
     for (int r = 0; r < runs; ++r) {
         rebuild.push_back(TimeMs([] { LoadRecordTree(); }));
         walk.push_back(TimeMs([] { WalkRecords(); }));
+        stallUi.push_back(LongestStall([] { LoadRecordTree(); }));
+        stallWorker.push_back(LongestStall([] { StartThread(LoadRecordTreeThread); }, NoWorkers));
     }
     const QVector<TreeFillRow> rows = RowsOfDatabase();
     for (int r = 0; r < runs; ++r)
         fill.push_back(TimeMs([&] { FillTree(tree, rows); }));
 
     // The last item is the last day of the last month: its record is the last one stored, so the
-    // lookup visits every record. After a rebuild its month is collapsed, and showing the item
+    // walk would visit every record. After a rebuild its month is collapsed, and showing the item
     // expands it; the item before it then lies in an expanded month.
     const int last = GetTreeItemCount(tree) - 1;
     bool keysRight = true;
@@ -307,26 +476,106 @@ bool Measure(int count, int runs, Figures &f)
         keysRight = keysRight && CurrentRecordKey == ToText(GetTreeItemData(tree, last));
         selectExpanded.push_back(TimeMs([&] { tree.setCurrentIndex(last - 1); }));
         keysRight = keysRight && CurrentRecordKey == ToText(GetTreeItemData(tree, last - 1));
+        LoadRecordTree();
+        stallSelect.push_back(LongestStall([&] { tree.setCurrentIndex(last); }));
     }
     if (!keysRight)
         std::fprintf(stderr, "  warning: a selection did not show its record\n");
+    f.samePaths = FastPathsMatchPlainWalk(tree);
 
     for (int r = 0; r < runs; ++r) {
+        Mark("add");
         add.push_back(TimeMs([] { AddMonthRecord(); }));
-        addRebuild.push_back(TimeMs([] { WaitForWorkers(); }));
+        Mark("add-end");
+        addRebuild.push_back(TimeMs(RunUntilWorkersEnd));
+        stallAdd.push_back(LongestStall([] { AddMonthRecord(); }, NoWorkers));
     }
-    if (GetTreeItemCount(tree) != f.items + runs)
+    if (GetTreeItemCount(tree) != f.items + 2 * runs)
         std::fprintf(stderr, "  warning: the adds did not all reach the tree\n");
+    for (int r = 0; r < runs; ++r) {
+        SelectLast(tree);
+        Mark("delete");
+        remove.push_back(TimeMs([] { OnDeleteRecord(); }));
+        Mark("delete-end");
+        RunUntilWorkersEnd();
+        SelectLast(tree);
+        stallDelete.push_back(LongestStall([] { OnDeleteRecord(); }, NoWorkers));
+    }
+    if (GetTreeItemCount(tree) != f.items)
+        std::fprintf(stderr, "  warning: the deletes did not all reach the tree\n");
 
-    f.rebuild = Median(rebuild);
-    f.walk = Median(walk);
-    f.treeFill = Median(fill);
-    f.selectCollapsed = Median(selectCollapsed);
-    f.selectExpanded = Median(selectExpanded);
-    f.add = Median(add);
-    f.addRebuild = Median(addRebuild);
+    const std::pair<double Figures::*, const std::vector<double> *> medians[] = {
+        {&Figures::rebuild, &rebuild},         {&Figures::walk, &walk},
+        {&Figures::treeFill, &fill},           {&Figures::selectCollapsed, &selectCollapsed},
+        {&Figures::selectExpanded, &selectExpanded}, {&Figures::add, &add},
+        {&Figures::addRebuild, &addRebuild},   {&Figures::remove, &remove},
+        {&Figures::stallRebuildUi, &stallUi},  {&Figures::stallRebuildWorker, &stallWorker},
+        {&Figures::stallSelect, &stallSelect}, {&Figures::stallAdd, &stallAdd},
+        {&Figures::stallDelete, &stallDelete},
+    };
+    for (const auto &[figure, samples] : medians)
+        f.*figure = Median(*samples);
     StopMainWindow();
     return true;
+}
+
+// A book with duplicate ids, parents that are no whole number, flagged and purged rows, and
+// records whose parent is missing or stored later.
+bool AwkwardBookMatches()
+{
+    QTemporaryDir dir;
+    if (!dir.isValid() || !StartMainWindow(dir.path()))
+        return false;
+    struct Awkward {
+        const char16_t *title, *parent;
+        int id;
+    };
+    const Awkward book[] = {{u"New", u"-1", 0},      {u"a", u"0", 1},      {u"dup", u"-1", 1},
+                            {u"b", u"1", 2},         {u"c", u"abc", 3},    {u"d", u"-1.9", 4},
+                            {u"later", u" 7", 5},    {u"e", u"-1", 7},     {u"orphan", u"99", 6},
+                            {u"purged", u"4", 8},    {u"f", u"8", 9},      {u"flagged", u"-1", 10}};
+    for (const Awkward &r : book)
+        AddRecord({QString::fromUtf16(r.title), QString::fromUtf16(r.parent), u"w"_qs, u"p"_qs, u"r"_qs,
+                   u"2024年3月5日"_qs, r.id, u"晴"_qs, u"1"_qs, u"x"_qs, u"0"_qs});
+    {
+        RecordDatabaseLock lock;
+        GoToRecord(10);
+        DeleteRecord();
+        PurgeDeletedRecords();
+        GoToRecord(11);
+        DeleteRecord();
+    }
+    const bool same = FastPathsMatchPlainWalk(Unit(MainWindowName, TreeName));
+    StopMainWindow();
+    return same;
+}
+
+// A memo of 200,000 characters in lines of a sentence or two, and one of 1 MB on a single
+// line, shown in the page's work box: the longest stall of each.
+void MeasureLongMemos()
+{
+    QTemporaryDir dir;
+    if (!dir.isValid() || !StartMainWindow(dir.path()))
+        return;
+    SiteWriter site(7u);
+    QString lines;
+    while (lines.size() < 200000)
+        lines += site.work() + u"\r\n"_qs;
+    lines.truncate(200000);
+    QString oneLine;
+    while (oneLine.toUtf8().size() < 1000000)
+        oneLine += site.work().repeated(20);
+    const Unit box(MainWindowName, u"编辑框1_工作情况"_qs);
+    const double many = LongestStall([&] { box.setContent(lines); });
+    const bool manyRight = box.content() == lines;
+    const double single = LongestStall([&] { box.setContent(oneLine); });
+    const bool singleRight = box.content() == oneLine;
+    const double again = LongestStall([&] { box.setContent(oneLine); });
+    std::printf("long memos, longest stall: 200,000 characters %.1f ms%s; 1 MB on one line (%lld characters) "
+                "%.1f ms%s; the same text set again %.2f ms\n",
+                many, manyRight ? "" : " (content differs!)", qlonglong(oneLine.size()), single,
+                singleRight ? "" : " (content differs!)", again);
+    StopMainWindow();
 }
 
 void PrintTable(const std::vector<Figures> &all)
@@ -342,7 +591,19 @@ void PrintTable(const std::vector<Figures> &all)
         {"select last item (month collapsed)", &Figures::selectCollapsed},
         {"select item (month expanded)", &Figures::selectExpanded},
         {"AddMonthRecord, own return", &Figures::add},
-        {"  rebuild it starts (WaitForWorkers)", &Figures::addRebuild},
+        {"  rebuild it starts (event loop)", &Figures::addRebuild},
+        {"OnDeleteRecord, own return", &Figures::remove},
+        {"longest UI stall: rebuild on UI thread", &Figures::stallRebuildUi},
+        {"  rebuild on a worker", &Figures::stallRebuildWorker},
+        {"  select last item", &Figures::stallSelect},
+        {"  add and its rebuild", &Figures::stallAdd},
+        {"  delete and its rebuild", &Figures::stallDelete},
+        {"start-up, LoadWindow (empty book)", &Figures::emptyStartup},
+        {"start-up, LoadWindow (this book)", &Figures::startup},
+        {"  until the tree is filled (empty)", &Figures::emptyStartupTree},
+        {"  until the tree is filled (this)", &Figures::startupTree},
+        {"resident MB, empty book", &Figures::emptyMemory},
+        {"resident MB, this book", &Figures::memory},
     };
     std::printf("\n%-38s", "median, ms");
     for (const Figures &f : all)
@@ -400,6 +661,13 @@ int BenchEntry()
         all.push_back(f);
     }
     PrintTable(all);
+    for (const Figures &f : all)
+        std::printf("%d records: rebuild and indexed lookup %s the plain walk\n", f.records,
+                    f.samePaths ? "give the same as" : "DIFFER from");
+    std::printf("awkward book (duplicate ids, odd parents, deleted rows, orphans): %s\n",
+                AwkwardBookMatches() ? "same as the plain walk" : "DIFFERS from the plain walk");
+    std::fflush(stdout);
+    MeasureLongMemos();
     std::fflush(stdout);
     SetMessageBoxResponder({});
     return 0;

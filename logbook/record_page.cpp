@@ -50,6 +50,13 @@ bool FindSelectedRecord()
 {
     RecordDatabaseLock lock;
     GoToFirstRecord();
+    // A key that is an id as ToText writes it matches exactly the records with that id, which
+    // the index finds; any other key takes the walk, so the answer is the walk's either way.
+    const QString key = CurrentRecordKey.value_or(QString());
+    bool isNumber = false;
+    const int id = key.toInt(&isNumber);
+    if (isNumber && ToText(id) == key)
+        return FindRecordWithNumber(7, id);
     return FindRecord(MatchesSelectedRecordId);
 }
 

@@ -16,7 +16,10 @@
 
 #include <cmath>
 #include <limits>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 using namespace platform;
 
@@ -118,6 +121,32 @@ QVector<TreeFillRow> PlaceItems(const QVector<StoredItem> &items)
     return rows;
 }
 
+void RunOffUiThread(const std::function<void()> &work)
+{
+    if (!IsUiThread()) {
+        work();
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread helper([&] {
+        work();
+        const std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    while (!done) {
+        lock.unlock();
+        ProcessEvents();
+        lock.lock();
+        cv.wait_for(lock, std::chrono::milliseconds(1), [&] { return done; });
+    }
+    lock.unlock();
+    helper.join();
+}
+
 void PlayAnimation(const QString &picture, int milliseconds)
 {
     const Unit box = Main(picture);
@@ -158,7 +187,9 @@ void LoadRecordTree()
     Main(u"透明标签9"_qs).setCaption(ReadSetting(u"界面"_qs, u"sz5"_qs));
     Main(u"编辑框4"_qs).setContent(project);
 
-    FillTree(tree, PlaceItems(ReadStoredItems()));
+    // The walk and the making of the items run off the user-interface thread, which only
+    // swaps the finished items in; called on that thread, it keeps handling events meanwhile.
+    RunOffUiThread([&tree] { FillTree(tree, PlaceItems(ReadStoredItems())); });
     Main(u"透明标签6"_qs).setCaption(u"共"_qs + ToText(GetTreeItemCount(tree)) + u"记录"_qs);
 
     PlayTallAnimation();
@@ -183,8 +214,10 @@ void PlaySmallAnimation()
 bool RefreshTreeImages(int)
 {
     const Unit tree = Main(u"树型框1"_qs);
-    const int count = GetTreeItemCount(tree);
-    for (int i = 0; i < count; ++i)
-        SetTreeItemImage(tree, i, GetTreeItemDepth(tree, i) <= 4 ? 1 : 2);
+    // Every item by depth, in one step each way rather than two per item.
+    QVector<int> pictures = GetTreeItemDepths(tree);
+    for (int &picture : pictures)
+        picture = picture <= 4 ? 1 : 2;
+    SetTreeItemImages(tree, pictures);
     return true;
 }

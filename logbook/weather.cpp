@@ -3,6 +3,8 @@
 #include "platform/window.h"
 #include "app/window_units.h"
 
+#include <QHash>
+
 namespace {
 struct Weather {
     const char16_t *name;
@@ -41,7 +43,13 @@ bool ShowWeatherIcon(const QString &text)
     const QString stem = WeatherPictureStem(text);
     if (stem.isEmpty())
         return false;
-    platform::Unit(MainWindowName, u"图片框1_天气"_qs)
-        .setPicture(platform::AssetBytes(stem + u"_normal.png"_qs));
+    // Loaded once; the picture box then sees the same bytes and keeps its decoded picture.
+    static const QHash<QString, QByteArray> pictures = [] {
+        QHash<QString, QByteArray> all;
+        for (const Weather &w : Weathers)
+            all.insert(QString::fromLatin1(w.stem), platform::AssetBytes(QString::fromLatin1(w.stem) + u"_normal.png"_qs));
+        return all;
+    }();
+    platform::Unit(MainWindowName, u"图片框1_天气"_qs).setPicture(pictures.value(stem));
     return true;
 }

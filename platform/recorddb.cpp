@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -20,6 +21,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -379,14 +381,13 @@ std::optional<Opened> OpenFile(const QString &path, const std::optional<QString>
 
     // A committed change survives the process dying: rollback journal, synced on commit.
     // Temporary tables stay in memory so nothing decrypted reaches a temporary file.
-    // The page cache has room for a large book (128 MiB, some 90,000 records): past the 2 MB
-    // default every walk over the records read and decrypted each page from the file again.
-    // Pages are held only once read, so a small file costs no more memory than before.
+    // Walks and lookups are answered from the rows held in memory, so the page cache serves
+    // only memo reads and changes: 2 MiB, whatever the size of the book.
     if (QueryText(raw, u"PRAGMA journal_mode = DELETE"_s, answer) != SQLITE_OK
         || answer.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0
         || Exec(raw, u"PRAGMA synchronous = FULL"_s) != SQLITE_OK
         || Exec(raw, u"PRAGMA temp_store = MEMORY"_s) != SQLITE_OK
-        || Exec(raw, u"PRAGMA cache_size = -131072"_s) != SQLITE_OK)
+        || Exec(raw, u"PRAGMA cache_size = -2048"_s) != SQLITE_OK)
         return fail(DatabaseError::Failed);
 
     Statement st;
@@ -425,10 +426,27 @@ struct Database
     std::vector<sqlite3_int64> rows;
     size_t pos = 0;
 
+    // What the cursor reads, kept in memory and in step with every change made here: each
+    // short field of every row and the deleted flags, loaded whole on first use. Memo fields
+    // are read from the file. Built from the cache when first asked for: an index from an
+    // integer field's value to its rows, and each field's values read as numbers.
+    bool loaded = false;
+    std::vector<std::vector<QString>> texts; // per field; empty for integer and memo fields
+    std::vector<std::vector<int>> integers;  // per field; empty but for integer fields
+    std::vector<char> deleted;
+    struct NumberColumn
+    {
+        std::vector<double> values;
+        std::optional<double> largest;
+    };
+    std::vector<std::optional<std::unordered_map<int, std::vector<size_t>>>> indexes;
+    std::vector<std::optional<NumberColumn>> numbers;
+
     std::vector<Statement> reads;  // per field, prepared on first use
     std::vector<Statement> writes; // per field
     Statement insert;
     Statement flag;
+    Statement cast;
 
     ~Database() { DropStatements(); }
 
@@ -438,30 +456,215 @@ struct Database
         writes.clear();
         insert.reset();
         flag.reset();
+        cast.reset();
         reads.resize(size_t(fields.size()));
         writes.resize(size_t(fields.size()));
     }
 
     bool HasCurrent() const { return pos < rows.size(); }
     sqlite3_int64 CurrentRow() const { return rows[pos]; }
+    bool Cached(qsizetype field) const { return fields[field].type != FieldMemo; }
+
+    void DropCache()
+    {
+        loaded = false;
+        texts.clear();
+        integers.clear();
+        deleted.clear();
+        indexes.clear();
+        numbers.clear();
+    }
 
     int LoadRows()
     {
+        DropCache();
         Statement st;
         int rc = Prepare(conn.get(), u"SELECT \"_ord\" FROM records ORDER BY \"_ord\""_s, st);
         if (rc != SQLITE_OK)
             return rc;
-        std::vector<sqlite3_int64> loaded;
+        std::vector<sqlite3_int64> ords;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-            loaded.push_back(sqlite3_column_int64(st.get(), 0));
+            ords.push_back(sqlite3_column_int64(st.get(), 0));
         if (rc != SQLITE_DONE)
             return rc;
-        rows = std::move(loaded);
+        rows = std::move(ords);
         return SQLITE_OK;
     }
 
+    // One pass over the table. Repeated texts (weather, reporter, parent) share one copy.
+    int EnsureLoaded()
+    {
+        if (loaded)
+            return SQLITE_OK;
+        const size_t n = size_t(fields.size());
+        QStringList columns{u"\"_ord\""_s, u"\"_deleted\""_s};
+        for (const FieldDesc &f : std::as_const(fields))
+            if (f.type != FieldMemo)
+                columns.append(Quoted(f.name));
+        Statement st;
+        int rc = Prepare(conn.get(), u"SELECT "_s + columns.join(u", "_s) + u" FROM records ORDER BY \"_ord\""_s, st);
+        if (rc != SQLITE_OK)
+            return rc;
+        std::vector<sqlite3_int64> ords;
+        std::vector<std::vector<QString>> t(n);
+        std::vector<std::vector<int>> ints(n);
+        std::vector<char> flags;
+        std::vector<QSet<QString>> pools(n);
+        ords.reserve(rows.size());
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+            ords.push_back(sqlite3_column_int64(st.get(), 0));
+            flags.push_back(sqlite3_column_int64(st.get(), 1) != 0 ? 1 : 0);
+            int column = 2;
+            for (size_t i = 0; i < n; ++i) {
+                const int type = fields[qsizetype(i)].type;
+                if (type == FieldMemo)
+                    continue;
+                if (type == FieldInteger) {
+                    ints[i].push_back(sqlite3_column_int(st.get(), column++));
+                    continue;
+                }
+                const QString text = QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(st.get(), column)),
+                    sqlite3_column_bytes(st.get(), column));
+                ++column;
+                auto shared = pools[i].constFind(text);
+                if (shared == pools[i].constEnd())
+                    shared = pools[i].insert(text);
+                t[i].push_back(*shared);
+            }
+        }
+        if (rc != SQLITE_DONE)
+            return rc;
+        if (ords != rows) {
+            // Only this process changes the file; if it differs anyway, the file wins.
+            rows = ords;
+            pos = std::min(pos, rows.size());
+        }
+        texts = std::move(t);
+        integers = std::move(ints);
+        deleted = std::move(flags);
+        indexes.assign(n, std::nullopt);
+        numbers.assign(n, std::nullopt);
+        loaded = true;
+        return SQLITE_OK;
+    }
+
+    const std::unordered_map<int, std::vector<size_t>> &Index(size_t field)
+    {
+        if (!indexes[field]) {
+            auto &index = indexes[field].emplace();
+            const std::vector<int> &values = integers[field];
+            for (size_t r = 0; r < values.size(); ++r)
+                index[values[r]].push_back(r);
+        }
+        return *indexes[field];
+    }
+
+    // A value as SQLite's CAST(... AS REAL) reads it: a text by its leading number, else 0.
+    double NumberOf(const QString &text)
+    {
+        // Plain whole numbers, nearly every text asked about, need no statement.
+        const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+        const qsizetype digits = text.size() - sign;
+        bool plain = digits > 0 && digits <= 9;
+        for (qsizetype i = sign; plain && i < text.size(); ++i)
+            plain = text[i] >= u'0' && text[i] <= u'9';
+        if (plain)
+            return double(text.toInt());
+        if (!cast && Prepare(conn.get(), u"SELECT CAST(?1 AS REAL)"_s, cast) != SQLITE_OK)
+            return 0;
+        BindText(cast.get(), 1, text);
+        const double v = sqlite3_step(cast.get()) == SQLITE_ROW ? sqlite3_column_double(cast.get(), 0) : 0;
+        sqlite3_reset(cast.get());
+        sqlite3_clear_bindings(cast.get());
+        return v;
+    }
+    double NumberAt(size_t field, size_t row)
+    {
+        return fields[qsizetype(field)].type == FieldInteger ? double(integers[field][row])
+                                                             : NumberOf(texts[field][row]);
+    }
+    NumberColumn &Numbers(size_t field)
+    {
+        if (!numbers[field]) {
+            auto &column = numbers[field].emplace();
+            column.values.reserve(rows.size());
+            for (size_t r = 0; r < rows.size(); ++r)
+                column.values.push_back(NumberAt(field, r));
+        }
+        return *numbers[field];
+    }
+
+    // Keeps the cache in step with a stored value of a short field.
+    void SetCached(size_t field, size_t row, const QVariant &stored)
+    {
+        if (fields[qsizetype(field)].type == FieldInteger) {
+            integers[field][row] = stored.toInt();
+            indexes[field].reset();
+        } else {
+            // Read back as the file gives it (text that is not valid UTF-16 comes back mended).
+            texts[field][row] = QString::fromUtf8(stored.toString().toUtf8());
+        }
+        if (auto &column = numbers[field]) {
+            const double v = NumberAt(field, row);
+            const double old = column->values[row];
+            column->values[row] = v;
+            if (column->largest && (v >= *column->largest || old < *column->largest))
+                column->largest = std::max(*column->largest, v);
+            else
+                column->largest.reset();
+        }
+    }
+    void AppendCached(const std::vector<QVariant> &stored)
+    {
+        const size_t row = deleted.size();
+        deleted.push_back(0);
+        for (size_t i = 0; i < stored.size(); ++i) {
+            if (fields[qsizetype(i)].type == FieldMemo)
+                continue;
+            if (fields[qsizetype(i)].type == FieldInteger) {
+                integers[i].push_back(stored[i].toInt());
+                if (indexes[i])
+                    (*indexes[i])[stored[i].toInt()].push_back(row);
+            } else {
+                texts[i].push_back(QString::fromUtf8(stored[i].toString().toUtf8()));
+            }
+            if (auto &column = numbers[i]) {
+                const double v = NumberAt(i, row);
+                column->values.push_back(v);
+                if (column->largest)
+                    column->largest = std::max(*column->largest, v);
+            }
+        }
+    }
+    // Drops the flagged rows from the cache, as the purge drops them from the file.
+    void PurgeCached()
+    {
+        auto keep = [this](auto &values) {
+            size_t out = 0;
+            for (size_t r = 0; r < values.size(); ++r)
+                if (!deleted[r])
+                    values[out++] = std::move(values[r]);
+            values.resize(out);
+        };
+        keep(rows);
+        for (auto &column : texts)
+            if (!column.empty())
+                keep(column);
+        for (auto &column : integers)
+            if (!column.empty())
+                keep(column);
+        for (auto &column : numbers)
+            if (column) {
+                keep(column->values);
+                column->largest.reset();
+            }
+        indexes.assign(indexes.size(), std::nullopt);
+        deleted.assign(rows.size(), 0);
+    }
+
     // Column names come only from the field descriptions, quoted; values are always bound.
-    sqlite3_stmt *Cached(std::vector<Statement> &cache, size_t field, const QString &pattern)
+    sqlite3_stmt *Prepared(std::vector<Statement> &cache, size_t field, const QString &pattern)
     {
         if (!cache[field]
             && Prepare(conn.get(), pattern.arg(Quoted(fields[qsizetype(field)].name)), cache[field]) != SQLITE_OK)
@@ -470,11 +673,11 @@ struct Database
     }
     sqlite3_stmt *ReadStatement(size_t field)
     {
-        return Cached(reads, field, u"SELECT %1 FROM records WHERE \"_ord\" = ?1"_s);
+        return Prepared(reads, field, u"SELECT %1 FROM records WHERE \"_ord\" = ?1"_s);
     }
     sqlite3_stmt *WriteStatement(size_t field)
     {
-        return Cached(writes, field, u"UPDATE records SET %1 = ?1 WHERE \"_ord\" = ?2"_s);
+        return Prepared(writes, field, u"UPDATE records SET %1 = ?1 WHERE \"_ord\" = ?2"_s);
     }
 
     sqlite3_stmt *InsertStatement()
@@ -580,6 +783,16 @@ QVariant ReadCurrentField(Database &db, int position)
         return {};
     }
     const size_t field = size_t(position - 1);
+    if (db.Cached(qsizetype(field))) {
+        if (const int rc = db.EnsureLoaded(); rc != SQLITE_OK) {
+            FailSqlite(rc);
+            return {};
+        }
+        Succeed();
+        if (db.fields[qsizetype(field)].type == FieldInteger)
+            return db.integers[field][db.pos];
+        return db.texts[field][db.pos];
+    }
     sqlite3_stmt *st = db.ReadStatement(field);
     if (!st) {
         Fail(DatabaseError::Failed);
@@ -992,28 +1205,66 @@ std::optional<qint64> LargestNumberInField(const QString &name)
         Fail(DatabaseError::NoDatabase);
         return {};
     }
-    bool known = false;
-    for (const FieldDesc &f : db->fields)
-        known = known || f.name == name;
-    if (!known) {
+    qsizetype field = -1;
+    for (qsizetype i = 0; i < db->fields.size(); ++i)
+        if (db->fields[i].name == name)
+            field = i;
+    if (field < 0) {
         Fail(DatabaseError::NoSuchField);
         return {};
     }
-    Statement st;
-    const int rc = Prepare(db->conn.get(), u"SELECT MAX(CAST(%1 AS REAL)) FROM records"_s.arg(Quoted(name)), st);
-    if (rc != SQLITE_OK) {
+    if (!db->Cached(field)) {
+        // Memo fields are not held in memory; nobody asks for their largest number.
+        Statement st;
+        const int rc = Prepare(db->conn.get(), u"SELECT MAX(CAST(%1 AS REAL)) FROM records"_s.arg(Quoted(name)), st);
+        if (rc != SQLITE_OK) {
+            FailSqlite(rc);
+            return {};
+        }
+        Succeed();
+        if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) == SQLITE_NULL)
+            return {};
+        const double v = sqlite3_column_double(st.get(), 0);
+        return std::isnan(v) ? qint64(0) : qint64(std::trunc(std::clamp(v, -9.0e18, 9.0e18)));
+    }
+    if (const int rc = db->EnsureLoaded(); rc != SQLITE_OK) {
         FailSqlite(rc);
         return {};
     }
-    if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) == SQLITE_NULL) {
-        Succeed();
-        return {};
-    }
-    const double v = sqlite3_column_double(st.get(), 0);
     Succeed();
+    auto &column = db->Numbers(size_t(field));
+    if (column.values.empty())
+        return {};
+    if (!column.largest)
+        column.largest = *std::max_element(column.values.begin(), column.values.end());
+    const double v = *column.largest;
     if (std::isnan(v))
         return qint64(0);
     return qint64(std::trunc(std::clamp(v, -9.0e18, 9.0e18)));
+}
+
+bool FindRecordWithNumber(int position, int value)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    if (position < 1 || position > db->fields.size() || db->fields[position - 1].type != FieldInteger)
+        return Fail(DatabaseError::NoSuchField);
+    if (const int rc = db->EnsureLoaded(); rc != SQLITE_OK)
+        return FailSqlite(rc);
+    const auto &index = db->Index(size_t(position - 1));
+    const size_t from = db->pos;
+    db->pos = db->rows.size();
+    const auto found = index.find(value);
+    if (found != index.end()) {
+        const auto at = std::lower_bound(found->second.begin(), found->second.end(), from);
+        if (at != found->second.end()) {
+            db->pos = *at;
+            return Succeed();
+        }
+    }
+    return Fail(DatabaseError::NoCurrentRecord, u"没有找到记录"_s);
 }
 
 // ---- changes; each one is its own committed transaction ----
@@ -1041,7 +1292,11 @@ bool WriteField(const QString &name, const QVariant &value)
     BindStored(st, 1, *stored);
     sqlite3_bind_int64(st, 2, db->CurrentRow());
     const int rc = StepDone(st);
-    return rc == SQLITE_OK ? Succeed() : FailSqlite(rc);
+    if (rc != SQLITE_OK)
+        return FailSqlite(rc);
+    if (db->loaded && db->Cached(field))
+        db->SetCached(size_t(field), db->pos, *stored);
+    return Succeed();
 }
 
 bool AddRecord(const QVariantList &values)
@@ -1055,6 +1310,8 @@ bool AddRecord(const QVariantList &values)
     sqlite3_stmt *st = db->InsertStatement();
     if (!st)
         return Fail(DatabaseError::Failed);
+    std::vector<QVariant> row;
+    row.reserve(size_t(db->fields.size()));
     for (qsizetype i = 0; i < db->fields.size(); ++i) {
         const QVariant value = i < values.size() ? values[i] : QVariant();
         const std::optional<QVariant> stored = StoredValue(db->fields[i], value);
@@ -1063,11 +1320,14 @@ bool AddRecord(const QVariantList &values)
             return Fail(DatabaseError::InvalidValue);
         }
         BindStored(st, int(i + 1), *stored);
+        row.push_back(*stored);
     }
     const int rc = StepDone(st);
     if (rc != SQLITE_OK)
         return FailSqlite(rc);
     db->rows.push_back(sqlite3_last_insert_rowid(db->conn.get()));
+    if (db->loaded)
+        db->AppendCached(row);
     db->pos = db->rows.size() - 1;
     return Succeed();
 }
@@ -1085,7 +1345,11 @@ bool DeleteRecord()
         return Fail(DatabaseError::Failed);
     sqlite3_bind_int64(st, 1, db->CurrentRow());
     const int rc = StepDone(st);
-    return rc == SQLITE_OK ? Succeed() : FailSqlite(rc);
+    if (rc != SQLITE_OK)
+        return FailSqlite(rc);
+    if (db->loaded)
+        db->deleted[db->pos] = 1;
+    return Succeed();
 }
 
 bool PurgeDeletedRecords()
@@ -1094,17 +1358,40 @@ bool PurgeDeletedRecords()
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
-    int rc = Exec(db->conn.get(), u"DELETE FROM records WHERE \"_deleted\" <> 0"_s);
-    const int loaded = db->LoadRows();
+    // One transaction: the purge lands whole or not at all. secure_delete
+    // zeroes what the rows held in the pages they leave, so it does not linger in free pages;
+    // those pages are used again by later records rather than given back by a rewrite of the
+    // whole file.
+    int rc = Exec(db->conn.get(), u"PRAGMA secure_delete = ON"_s);
+    if (rc == SQLITE_OK && db->loaded) {
+        // The flagged rows are known: remove them by rowid rather than by a scan of the table.
+        rc = Exec(db->conn.get(), u"BEGIN IMMEDIATE"_s);
+        Statement st;
+        if (rc == SQLITE_OK)
+            rc = Prepare(db->conn.get(), u"DELETE FROM records WHERE \"_ord\" = ?1"_s, st);
+        for (size_t r = 0; rc == SQLITE_OK && r < db->rows.size(); ++r)
+            if (db->deleted[r]) {
+                sqlite3_bind_int64(st.get(), 1, db->rows[r]);
+                rc = StepDone(st.get());
+            }
+        st.reset();
+        if (rc == SQLITE_OK)
+            rc = Exec(db->conn.get(), u"COMMIT"_s);
+        if (rc != SQLITE_OK)
+            Exec(db->conn.get(), u"ROLLBACK"_s);
+    } else if (rc == SQLITE_OK) {
+        rc = Exec(db->conn.get(), u"DELETE FROM records WHERE \"_deleted\" <> 0"_s);
+    }
     db->pos = 0;
-    if (rc != SQLITE_OK)
-        return FailSqlite(rc);
-    if (loaded != SQLITE_OK)
-        return FailSqlite(loaded);
-    // VACUUM rebuilds the file through the journal, so the purge is compacted all or not at all,
-    // and what was deleted does not linger in free pages. It cannot run with statements active.
-    db->DropStatements();
-    rc = Exec(db->conn.get(), u"VACUUM"_s);
+    if (rc != SQLITE_OK) {
+        const int loaded = db->LoadRows();
+        return FailSqlite(loaded != SQLITE_OK ? loaded : rc);
+    }
+    if (db->loaded) {
+        db->PurgeCached();
+        return Succeed();
+    }
+    rc = db->LoadRows();
     return rc == SQLITE_OK ? Succeed() : FailSqlite(rc);
 }
 

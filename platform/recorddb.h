@@ -4,7 +4,8 @@
 // Several databases may be open under aliases; every operation acts on the current one
 // (the one opened last).
 //
-// Every change is committed to the file before the operation returns.
+// Every change is committed to the file before the operation returns. What the cursor reads
+// is held in memory too (all but the memo fields), kept in step with this process's changes.
 //
 // Records keep insertion order. A record flagged with DeleteRecord stays in the file, is
 // counted and is visited by the cursor like any other until PurgeDeletedRecords removes it.
@@ -91,6 +92,9 @@ int RecordCount();
 // being current while it runs (the condition reads it with ReadField). Stops at the first
 // true and leaves that record current. When none matches, the position is past the end.
 bool FindRecord(const std::function<bool()> &condition);
+// FindRecord with the condition "the integer field at this position equals value", answered
+// from an index: the same record current afterwards, or past the end when none matches.
+bool FindRecordWithNumber(int position, int value);
 // 1-based field position: QString for text and memo, int for integer fields; an invalid
 // QVariant when there is no current record or no such field.
 QVariant ReadField(int position);
@@ -104,7 +108,8 @@ bool WriteField(const QString &name, const QVariant &value);
 bool AddRecord(const QVariantList &values);
 // Flags the current record as deleted.
 bool DeleteRecord();
-// Removes the flagged records from the file, compacts it and goes to the first record.
+// Removes the flagged records from the file in one transaction, zeroing what they held, and
+// goes to the first record. The pages they leave are used again by later records.
 bool PurgeDeletedRecords();
 
 // The largest value of the field over every stored record, each read as a number (a text by

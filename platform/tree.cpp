@@ -3,12 +3,10 @@
 #include "platform/units_p.h"
 #include "platform/window.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
-
-constexpr int ValueRole = Qt::UserRole;
-constexpr int PictureRole = Qt::UserRole + 1;
-constexpr int SelectedPictureRole = Qt::UserRole + 2;
 
 template <class R, class F>
 R OnTree(const Unit &tree, R fallback, F fn)
@@ -21,16 +19,9 @@ R OnTree(const Unit &tree, R fallback, F fn)
     return result;
 }
 
-QIcon ItemIcon(const TreeWidget &t, int picture, int selectedPicture)
+TreeItem *ItemAt(const TreeWidget &t, int index)
 {
-    QIcon icon;
-    auto addMode = [&](int index, QIcon::Mode mode) {
-        if (index >= 0 && index < t.images.size())
-            icon.addPixmap(t.images.at(index).pixmap(QSize(16, 15)), mode);
-    };
-    addMode(picture, QIcon::Normal);
-    addMode(selectedPicture, QIcon::Selected);
-    return icon;
+    return static_cast<TreeItem *>(t.itemAt(index));
 }
 
 // The last item of the subtree under item (the item itself when it has no children).
@@ -72,12 +63,7 @@ int AddTreeItem(const Unit &tree, int parent, const QString &text, int picture, 
             return -1;
         // Depth-first position: right after the parent's current subtree.
         const int at = parentItem ? t.indexOf(LastDescendant(parentItem)) + 1 : int(t.order.size());
-        auto *item = new QTreeWidgetItem(QStringList{text});
-        const int selected = selectedPicture.value_or(picture);
-        item->setData(0, ValueRole, value);
-        item->setData(0, PictureRole, picture);
-        item->setData(0, SelectedPictureRole, selected);
-        item->setIcon(0, ItemIcon(t, picture, selected));
+        auto *item = new TreeItem(text, value, picture, selectedPicture.value_or(picture));
         if (bold) {
             QFont f = t.font();
             f.setBold(true);
@@ -110,8 +96,8 @@ QString GetTreeItemText(const Unit &tree, int index)
 int GetTreeItemData(const Unit &tree, int index)
 {
     return OnTree(tree, 0, [&](TreeWidget &t) {
-        QTreeWidgetItem *item = t.itemAt(index);
-        return item ? item->data(0, ValueRole).toInt() : 0;
+        const TreeItem *item = ItemAt(t, index);
+        return item ? item->value : 0;
     });
 }
 
@@ -136,17 +122,47 @@ int GetTreeParentItem(const Unit &tree, int index)
 bool SetTreeItemImage(const Unit &tree, int index, int picture)
 {
     return OnTree(tree, false, [&](TreeWidget &t) {
-        QTreeWidgetItem *item = t.itemAt(index);
+        TreeItem *item = ItemAt(t, index);
         if (!item)
             return false;
-        // A row under a collapsed item is laid out afresh when it is shown. Telling the view
-        // now costs it a search through every shown row, which made a pass over all items
-        // grow with the square of their number.
-        std::optional<QSignalBlocker> quiet;
-        if (!RowShown(item))
-            quiet.emplace(t.model());
-        item->setData(0, PictureRole, picture);
-        item->setIcon(0, ItemIcon(t, picture, item->data(0, SelectedPictureRole).toInt()));
+        // The view asks for the icon when it paints a row; a row under a collapsed item is
+        // not painted, so only a shown row needs a repaint.
+        if (item->picture != picture) {
+            item->picture = picture;
+            if (RowShown(item))
+                t.viewport()->update();
+        }
+        return true;
+    });
+}
+
+QVector<int> GetTreeItemDepths(const Unit &tree)
+{
+    return OnTree(tree, QVector<int>(), [](TreeWidget &t) {
+        QVector<int> depths;
+        depths.reserve(t.order.size());
+        for (QTreeWidgetItem *item : std::as_const(t.order)) {
+            int depth = 0;
+            for (; item; item = item->parent())
+                ++depth;
+            depths.push_back(depth);
+        }
+        return depths;
+    });
+}
+
+bool SetTreeItemImages(const Unit &tree, const QVector<int> &pictures)
+{
+    return OnTree(tree, false, [&](TreeWidget &t) {
+        const qsizetype n = std::min(pictures.size(), t.order.size());
+        bool changed = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            TreeItem *item = ItemAt(t, int(i));
+            changed = changed || item->picture != pictures[i];
+            item->picture = pictures[i];
+        }
+        if (changed)
+            t.viewport()->update();
         return true;
     });
 }
@@ -154,8 +170,8 @@ bool SetTreeItemImage(const Unit &tree, int index, int picture)
 int GetTreeItemImage(const Unit &tree, int index)
 {
     return OnTree(tree, -1, [&](TreeWidget &t) {
-        QTreeWidgetItem *item = t.itemAt(index);
-        return item ? item->data(0, PictureRole).toInt() : -1;
+        const TreeItem *item = ItemAt(t, index);
+        return item ? item->picture : -1;
     });
 }
 
@@ -172,40 +188,49 @@ bool ExpandTreeItem(const Unit &tree, int index)
 
 bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
 {
-    return OnTree(tree, false, [&](TreeWidget &t) {
+    // The items and their depth-first order are made on the calling thread; the user-interface
+    // thread only swaps them in, and the old ones are freed back here.
+    QVector<QTreeWidgetItem *> made;
+    made.reserve(rows.size());
+    QList<QTreeWidgetItem *> topLevel;
+    for (const TreeFillRow &row : rows) {
+        auto *item = new TreeItem(row.text, row.value, 0, 0);
+        if (row.parentRow >= 0 && row.parentRow < made.size())
+            made[row.parentRow]->addChild(item);
+        else
+            topLevel.push_back(item);
+        made.push_back(item);
+    }
+    QVector<QTreeWidgetItem *> order;
+    order.reserve(made.size());
+    QVector<QTreeWidgetItem *> stack;
+    for (auto it = topLevel.crbegin(); it != topLevel.crend(); ++it)
+        stack.push_back(*it);
+    while (!stack.isEmpty()) {
+        QTreeWidgetItem *item = stack.takeLast();
+        order.push_back(item);
+        for (int c = item->childCount() - 1; c >= 0; --c)
+            stack.push_back(item->child(c));
+    }
+
+    QHash<QTreeWidgetItem *, int> positions;
+    positions.reserve(order.size());
+    for (int i = 0; i < order.size(); ++i)
+        positions.insert(order.at(i), i);
+
+    QList<QTreeWidgetItem *> old;
+    const bool filled = OnTree(tree, false, [&](TreeWidget &t) {
         const QSignalBlocker blocker(&t);
+        old = t.invisibleRootItem()->takeChildren();
         t.clearOrder();
-        t.clear();
-        QVector<QTreeWidgetItem *> made;
-        made.reserve(rows.size());
-        QList<QTreeWidgetItem *> topLevel;
-        const QIcon icon = ItemIcon(t, 0, 0);
-        for (const TreeFillRow &row : rows) {
-            auto *item = new QTreeWidgetItem(QStringList{row.text});
-            item->setData(0, ValueRole, row.value);
-            item->setData(0, PictureRole, 0);
-            item->setData(0, SelectedPictureRole, 0);
-            item->setIcon(0, icon);
-            if (row.parentRow >= 0 && row.parentRow < made.size())
-                made[row.parentRow]->addChild(item);
-            else
-                topLevel.push_back(item);
-            made.push_back(item);
-        }
         t.addTopLevelItems(topLevel);
-        // Depth-first order over the finished tree.
-        QVector<QTreeWidgetItem *> stack;
-        for (auto it = topLevel.crbegin(); it != topLevel.crend(); ++it)
-            stack.push_back(*it);
-        int index = 0;
-        while (!stack.isEmpty()) {
-            QTreeWidgetItem *item = stack.takeLast();
-            t.insertOrdered(index++, item);
-            for (int c = item->childCount() - 1; c >= 0; --c)
-                stack.push_back(item->child(c));
-        }
+        t.adoptOrder(std::move(order), std::move(positions));
         return true;
     });
+    if (!filled)
+        old = topLevel;
+    qDeleteAll(old);
+    return filled;
 }
 
 } // namespace platform

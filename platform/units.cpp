@@ -205,10 +205,15 @@ QVariant EditText::get(Prop p)
 bool EditText::set(Prop p, const QVariant &v)
 {
     switch (p) {
-    case Prop::Content:
-        setPlainText(FromWindowsText(v.toString()));
+    case Prop::Content: {
+        // Laying a long text out again costs far more than comparing it.
+        const QString text = FromWindowsText(v.toString());
+        if (text == toPlainText())
+            return true;
+        setPlainText(text);
         applyAlignment();
         return true;
+    }
     case Prop::ReadOnly: setReadOnly(v.toBool()); return true;
     default: return UnitBase::set(p, v);
     }
@@ -276,6 +281,9 @@ bool PicBoxWidget::set(Prop p, const QVariant &v)
 
 void PicBoxWidget::setPictureBytes(const QByteArray &bytes)
 {
+    // The same still picture again keeps the one already decoded.
+    if (!movie_ && !bytes.isEmpty() && bytes == bytes_)
+        return;
     bytes_ = bytes;
     movie_.reset();
     movieData_.reset();
@@ -495,6 +503,31 @@ TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
     setIndentation(16);
     header()->setStretchLastSection(true);
     setItemDelegate(new TreeItemDelegate(this));
+}
+
+QVariant TreeItem::data(int column, int role) const
+{
+    if (column == 0 && role == Qt::DecorationRole)
+        if (const auto *tree = dynamic_cast<const TreeWidget *>(treeWidget()))
+            return tree->iconFor(picture, selectedPicture);
+    return QTreeWidgetItem::data(column, role);
+}
+
+const QIcon &TreeWidget::iconFor(int picture, int selectedPicture) const
+{
+    const QPair<int, int> key{picture, selectedPicture};
+    auto found = icons_.constFind(key);
+    if (found == icons_.constEnd()) {
+        QIcon icon;
+        auto addMode = [&](int index, QIcon::Mode mode) {
+            if (index >= 0 && index < images.size())
+                icon.addPixmap(images.at(index).pixmap(QSize(16, 15)), mode);
+        };
+        addMode(picture, QIcon::Normal);
+        addMode(selectedPicture, QIcon::Selected);
+        found = icons_.insert(key, icon);
+    }
+    return *found;
 }
 
 int TreeWidget::indexOf(QTreeWidgetItem *item) const

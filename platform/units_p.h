@@ -148,6 +148,21 @@ public:
     bool set(Prop p, const QVariant &v) override;
 };
 
+// A tree item keeps its value and pictures as plain numbers; its icon is the tree's, made
+// once per pair of pictures, so items can be made off the user-interface thread.
+class TreeItem : public QTreeWidgetItem {
+public:
+    TreeItem(const QString &text, int itemValue, int itemPicture, int itemSelectedPicture)
+        : QTreeWidgetItem(QStringList{text}), value(itemValue), picture(itemPicture),
+          selectedPicture(itemSelectedPicture)
+    {
+    }
+    QVariant data(int column, int role) const override;
+    int value = 0;
+    int picture = 0;
+    int selectedPicture = 0;
+};
+
 class TreeWidget : public WidgetUnit<QTreeWidget> {
 public:
     explicit TreeWidget(QWidget *parent);
@@ -157,10 +172,18 @@ public:
     // Items in depth-first pre-order, kept as the tree changes.
     QVector<QTreeWidgetItem *> order;
     QVector<QIcon> images;
+    const QIcon &iconFor(int picture, int selectedPicture) const;
     int indexOf(QTreeWidgetItem *item) const;
     QTreeWidgetItem *itemAt(int index) const;
     void insertOrdered(int at, QTreeWidgetItem *item);
     void clearOrder();
+    // Takes an order (and the index of each item in it) made elsewhere.
+    void adoptOrder(QVector<QTreeWidgetItem *> items, QHash<QTreeWidgetItem *, int> positions)
+    {
+        order = std::move(items);
+        positions_ = std::move(positions);
+        positionsValid_ = true;
+    }
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -171,6 +194,7 @@ private:
     // Index of each item in `order`; rebuilt lazily after an insertion in the middle.
     mutable QHash<QTreeWidgetItem *, int> positions_;
     mutable bool positionsValid_ = true;
+    mutable QHash<QPair<int, int>, QIcon> icons_;
 };
 
 class CheckBoxWidget : public WidgetUnit<QCheckBox> {

@@ -308,6 +308,10 @@ int GetTreeItemData(const Unit &tree, int index);
 int GetTreeItemDepth(const Unit &tree, int index);
 int GetTreeParentItem(const Unit &tree, int index);
 bool SetTreeItemImage(const Unit &tree, int index, int picture);
+// GetTreeItemDepth of every item, and SetTreeItemImage on every item, each in index order as
+// one step on the user-interface thread.
+QVector<int> GetTreeItemDepths(const Unit &tree);
+bool SetTreeItemImages(const Unit &tree, const QVector<int> &pictures);
 int GetTreeItemImage(const Unit &tree, int index);
 bool ExpandTreeItem(const Unit &tree, int index);
 

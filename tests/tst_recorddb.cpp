@@ -692,6 +692,31 @@ private Q_SLOTS:
         QCOMPARE(ids[1], expected);
     }
 
+    // The largest number of a short field comes from the rows held in memory; the memo field,
+    // read by the file's own conversion, gives the reference for the same texts.
+    void largestNumberAsTheFileReadsIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"12", " 12", "12abc", "-1.9", "1e3", "abc", "", "0x10", "99999999999", "-0",
+                                 "+5", ".5", "- 3", "1.5e", "007", "\u0663"})
+            QTest::newRow(text) << QString::fromUtf8(text);
+    }
+    void largestNumberAsTheFileReadsIt()
+    {
+        QFETCH(QString, text);
+        QVERIFY(MakeDatabase(m_file, {QStringLiteral("甲")}));
+        QVERIFY(OpenDatabase(m_file, kAlias));
+        QVERIFY(GoToFirstRecord() && ReadField(5).isValid());
+        QVERIFY(WriteField(QStringLiteral("上报人"), text) && WriteField(QStringLiteral("工作情况"), text));
+        const auto reference = LargestNumberInField(QStringLiteral("工作情况"));
+        QVERIFY(reference);
+        QCOMPARE(LargestNumberInField(QStringLiteral("上报人")), reference);
+        QVERIFY(AddRecord(Record(text, 1)) && GoToRecord(2) && WriteField(QStringLiteral("上报人"), text));
+        QCOMPARE(LargestNumberInField(QStringLiteral("上报人")), reference);
+        QVERIFY(CloseDatabase() && OpenDatabase(m_file, kAlias));
+        QCOMPARE(LargestNumberInField(QStringLiteral("上报人")), reference);
+    }
+
     void killedAfterCommit()
     {
         QVERIFY(MakeDatabase(m_file, {QStringLiteral("甲")}, kPassword));

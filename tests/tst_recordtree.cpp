@@ -18,6 +18,7 @@
 #include "windows/main_window.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTreeWidget>
@@ -71,6 +72,63 @@ void Select(int index)
 QString Log()
 {
     return Main(u"编辑框_日志"_qs).content();
+}
+
+// Every stored record, all eleven fields, in file order.
+QStringList AllFields()
+{
+    RecordDatabaseLock lock;
+    QStringList out;
+    for (int n = 1; n <= RecordCount(); ++n) {
+        GoToRecord(n);
+        QStringList fields;
+        for (int f = 1; f <= 11; ++f)
+            fields << ReadField(f).toString();
+        out << fields.join(u'|');
+    }
+    return out;
+}
+
+// The current record's fields, or "none".
+QString CurrentFields(bool found)
+{
+    if (!found)
+        return u"none"_qs;
+    QStringList fields;
+    for (int f = 1; f <= 11; ++f)
+        fields << ReadField(f).toString();
+    return fields.join(u'|');
+}
+
+// The tree as the rebuild's steps give it, one platform call at a time: every record read at
+// its number, its parent found by scanning the items from the last one back.
+QStringList PlainTree()
+{
+    ClearTree(Tree);
+    {
+        RecordDatabaseLock lock;
+        const int count = RecordCount();
+        for (int n = 1; n <= count; ++n) {
+            GoToRecord(n);
+            const double number = ToNumber(ReadField(2).toString());
+            const int parent = int(std::trunc(number));
+            const QString text = TreeItemText(ReadField(1).toString(), ReadField(7).toInt());
+            const int id = ReadField(7).toInt();
+            if (parent == -1) {
+                AddTreeItem(Tree, -1, text, 0, {}, id);
+                continue;
+            }
+            for (int i = GetTreeItemCount(Tree) - 1; i >= 0; --i)
+                if (GetTreeItemData(Tree, i) == parent) {
+                    AddTreeItem(Tree, i, text, 0, {}, id);
+                    break;
+                }
+        }
+    }
+    QStringList shape = Shape();
+    for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+        shape[i] += u' ' + GetTreeItemText(Tree, i);
+    return shape;
 }
 } // namespace
 
@@ -375,6 +433,73 @@ private Q_SLOTS:
         QCOMPARE(*DayName, u"2021.3.5"_qs);
         Main(u"日期框1"_qs).setDateTime(QDateTime(QDate(2022, 11, 25), QTime(14, 30)));
         QCOMPARE(*DayName, u"2022.11.25"_qs);
+    }
+
+    // The rows held in memory, the index by id and the tree made off the user-interface thread
+    // give what the plain steps give, on a book with duplicate ids, parents that are no whole
+    // number, flagged and purged rows and records whose parent is missing or comes later.
+    void fastPathsMatchThePlainWalk()
+    {
+        Store({{u"New"_qs, u"-1"_qs, 0},        {u"2021.3.1"_qs, u"0"_qs, 1},  {u"dup"_qs, u"-1"_qs, 1},
+               {u"under dup"_qs, u"1"_qs, 2},    {u"abc"_qs, u"abc"_qs, 3},     {u"minus"_qs, u"-1.9"_qs, 4},
+               {u"later"_qs, u" 7"_qs, 5},       {u"seven"_qs, u"-1"_qs, 7},    {u"orphan"_qs, u"99"_qs, 6},
+               {u"purged"_qs, u"4"_qs, 8},       {u"under purged"_qs, u"8"_qs, 9},
+               {u"flagged"_qs, u"-1"_qs, 10},    {u"negative"_qs, u"-1"_qs, -5}});
+        {
+            // Changes made once the rows are held: a write, a flag and purge, a flag alone, an add.
+            RecordDatabaseLock lock;
+            QVERIFY(GoToRecord(2) && WriteField(u"时间"_qs, u"2021.3.2"_qs) && WriteField(u"已电邮"_qs, u"1"_qs));
+            QVERIFY(GoToRecord(10) && DeleteRecord() && PurgeDeletedRecords());
+            QVERIFY(GoToRecord(11) && DeleteRecord());
+        }
+        Store({{u"after"_qs, u"2"_qs, 11, u"1"_qs, u"多云"_qs}});
+
+        const QStringList held = AllFields();
+        const std::optional<qint64> largestId = LargestNumberInField(u"id"_qs);
+        const std::optional<qint64> largestParent = LargestNumberInField(u"父级别"_qs);
+        // Read afresh from the file, the rows are the same.
+        CloseAllDatabases();
+        QVERIFY(OpenDatabase(RecordDatabasePath(), RecordDatabaseAlias, DatabasePassword()));
+        QCOMPARE(AllFields(), held);
+        QCOMPARE(LargestNumberInField(u"id"_qs), largestId);
+        QCOMPARE(LargestNumberInField(u"父级别"_qs), largestParent);
+        QCOMPARE(largestParent, qint64(99));
+
+        rebuild();
+        QStringList fast = Shape();
+        for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+            fast[i] += u' ' + GetTreeItemText(Tree, i);
+        const QStringList plain = PlainTree();
+        QCOMPARE(fast, plain);
+        QVERIFY(plain.size() >= 8);
+
+        QStringList keys{u"01"_qs, u"+1"_qs, u" 1"_qs, u"1 "_qs, u"-0"_qs, u"0"_qs, u"-5"_qs, u"获取失败"_qs,
+                         QString(), u"2147483648"_qs, u"99"_qs, u"1.0"_qs};
+        for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+            keys << ToText(GetTreeItemData(Tree, i));
+        for (const QString &key : std::as_const(keys)) {
+            CurrentRecordKey = key;
+            RecordDatabaseLock lock;
+            const QString indexed = CurrentFields(FindSelectedRecord());
+            GoToFirstRecord();
+            const QString walked = CurrentFields(FindRecord(MatchesSelectedRecordId));
+            QCOMPARE(indexed, walked);
+        }
+
+        rebuild();
+        for (int i = 0; i < GetTreeItemCount(Tree); ++i) {
+            Select(i);
+            CurrentRecordKey = ToText(GetTreeItemData(Tree, i));
+            RecordDatabaseLock lock;
+            GoToFirstRecord();
+            QVERIFY(FindRecord(MatchesSelectedRecordId));
+            const QStringList page{Main(u"编辑框1_工作情况"_qs).content(), Main(u"编辑框1_问题"_qs).content(),
+                                   Main(u"编辑框1_天气"_qs).content(),
+                                   Main(u"图片框2"_qs).visible() ? u"1"_qs : u"0"_qs};
+            const QStringList record{ReadField(3).toString(), ReadField(4).toString(), ReadField(8).toString(),
+                                     IsMailedFlag(ReadField(11).toString()) ? u"1"_qs : u"0"_qs};
+            QCOMPARE(page, record);
+        }
     }
 
     void deleteCancelAndMonth()
