@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -430,6 +431,45 @@ void SelectLast(const Unit &tree)
     tree.setCurrentIndex(GetTreeItemCount(tree) - 1);
 }
 
+QString ResidentDirectory;
+
+// Started as "bench_tree --resident DIR": opens the book there, selects its last item and
+// prints the resident memory.
+int ResidentEntry()
+{
+    RuntimeStartup();
+    SetTimeScale(0);
+    if (!StartMainWindow(ResidentDirectory))
+        return 1;
+    // Both books show the same kind of text first, so the font's glyphs count alike.
+    SiteWriter site(11u);
+    QString all;
+    for (int i = 0; i < 40; ++i)
+        all += site.work() + site.problems();
+    Unit(MainWindowName, u"编辑框1_工作情况"_qs).setContent(all);
+    Unit(MainWindowName, u"编辑框1_问题"_qs).setContent(all);
+    WaitFor([] { return false; }, 100);
+    SelectLast(Unit(MainWindowName, TreeName));
+    WaitFor([] { return false; }, 100);
+    std::printf("%.2f\n", ResidentMegabytes());
+    std::fflush(stdout);
+    StopMainWindow();
+    return 0;
+}
+
+// The resident memory of a process that has done nothing but open the book, free of what
+// storing the records left behind here.
+double ResidentInFreshProcess(const QString &dir)
+{
+    StopMainWindow();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {u"--resident"_qs, dir});
+    child.waitForFinished(120000);
+    const double megabytes = child.readAllStandardOutput().trimmed().toDouble();
+    StartMainWindow(dir);
+    return megabytes;
+}
+
 bool Measure(int count, int runs, Figures &f)
 {
     QTemporaryDir dir;
@@ -437,7 +477,7 @@ bool Measure(int count, int runs, Figures &f)
         std::fprintf(stderr, "cannot start the main window\n");
         return false;
     }
-    f.emptyMemory = ResidentMegabytes();
+    f.emptyMemory = ResidentInFreshProcess(dir.path());
     const Unit tree(MainWindowName, TreeName);
     f.records = count;
     f.fillSeconds = TimeMs([&] { FillDatabase(count); }) / 1000.0;
@@ -449,8 +489,7 @@ bool Measure(int count, int runs, Figures &f)
 
     if (!Restart(dir.path(), runs, f.startup, f.startupTree))
         return false;
-    SelectLast(tree);
-    f.memory = ResidentMegabytes();
+    f.memory = ResidentInFreshProcess(dir.path());
     f.items = GetTreeItemCount(tree);
 
     std::vector<double> rebuild, walk, fill, selectCollapsed, selectExpanded, add, addRebuild, remove;
@@ -677,7 +716,10 @@ int BenchEntry()
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
+    const bool resident = argc == 3 && qstrcmp(argv[1], "--resident") == 0;
+    if (resident)
+        ResidentDirectory = QString::fromLocal8Bit(argv[2]);
+    for (int i = 1; i < argc && !resident; ++i)
         if (const int n = std::atoi(argv[i]); n > 0)
             Sizes.push_back(n);
     if (Sizes.empty())
@@ -697,5 +739,5 @@ int main(int argc, char **argv)
                 return;
             previous(type, context, message);
         });
-    return RunProgram(argc, argv, BenchEntry, RegisterWindowTemplates);
+    return RunProgram(argc, argv, resident ? ResidentEntry : BenchEntry, RegisterWindowTemplates);
 }

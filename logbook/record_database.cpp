@@ -19,9 +19,8 @@ void Log(const QString &line)
     AppendEditText(Unit(MainWindowName, u"编辑框_日志"_qs), line);
 }
 
-void ReportFailure()
+void ReportFailure(const QString &reason = LastDatabaseError())
 {
-    const QString reason = LastDatabaseError();
     Log(u"\r\n"_qs + reason);
     ShowMessageBox(reason, 0x30, u"数据库"_qs, MainWindowName);
 }
@@ -72,6 +71,9 @@ void OpenRecordDatabase()
         if (!created)
             return;
     }
-    if (!OpenDatabase(RecordDatabasePath(), RecordDatabaseAlias, password))
+    // Reading a large book through for damage is left to another thread: the start does not
+    // wait for it, and the book is neither read nor changed before it has passed.
+    if (!OpenDatabaseCheckingLater(RecordDatabasePath(), RecordDatabaseAlias, password,
+                                   [](const QString &reason) { ReportFailure(reason); }))
         ReportFailure();
 }

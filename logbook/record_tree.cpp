@@ -77,18 +77,22 @@ QVector<TreeFillRow> PlaceItems(const QVector<StoredItem> &items)
 {
     QVector<TreeFillRow> rows;
     rows.reserve(items.size());
-    QHash<int, QVector<int>> rowsOfValue;
-    QVector<QVector<int>> children;
+    // The row of each value, and every row of a value that several rows carry.
+    QHash<int, int> rowOfValue;
+    rowOfValue.reserve(items.size());
+    QHash<int, QVector<int>> rowsOfShared;
 
+    // Several items share the value: rank them by depth-first position.
     auto highestIndexOf = [&](const QVector<int> &candidates) {
-        if (candidates.size() == 1)
-            return candidates.first();
-        // Several items share the value: rank them by depth-first position.
-        QVector<int> position(rows.size(), -1);
+        QVector<QVector<int>> children(rows.size());
         QVector<int> stack;
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].parentRow >= 0)
+                children[rows[r].parentRow].push_back(r);
         for (int r = int(rows.size()) - 1; r >= 0; --r)
             if (rows[r].parentRow < 0)
                 stack.push_back(r);
+        QVector<int> position(rows.size(), -1);
         int next = 0;
         while (!stack.isEmpty()) {
             const int r = stack.takeLast();
@@ -106,17 +110,23 @@ QVector<TreeFillRow> PlaceItems(const QVector<StoredItem> &items)
     for (const StoredItem &item : items) {
         int parentRow = -1;
         if (!item.topLevel) {
-            const auto found = rowsOfValue.constFind(item.parent);
-            if (found == rowsOfValue.constEnd())
+            const auto found = rowOfValue.constFind(item.parent);
+            if (found == rowOfValue.constEnd())
                 continue;
-            parentRow = highestIndexOf(*found);
+            const auto shared = rowsOfShared.constFind(item.parent);
+            parentRow = shared == rowsOfShared.constEnd() ? *found : highestIndexOf(*shared);
         }
         const int row = int(rows.size());
         rows.push_back({parentRow, TreeItemText(item.title, item.id), item.id});
-        children.push_back({});
-        if (parentRow >= 0)
-            children[parentRow].push_back(row);
-        rowsOfValue[item.id].push_back(row);
+        const auto held = rowOfValue.constFind(item.id);
+        if (held == rowOfValue.constEnd()) {
+            rowOfValue.insert(item.id, row);
+        } else {
+            QVector<int> &all = rowsOfShared[item.id];
+            if (all.isEmpty())
+                all.push_back(*held);
+            all.push_back(row);
+        }
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/gbk.h"
 #include "platform/runtime.h"
+#include "platform/threads.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -308,7 +311,8 @@ struct Opened
 
 // Opens an existing file and proves it whole and keyed right before anyone reads from it.
 // Only reads: a refused file is left exactly as it was.
-std::optional<Opened> OpenFile(const QString &path, const std::optional<QString> &password, ErrorState &err)
+std::optional<Opened> OpenFile(const QString &path, const std::optional<QString> &password, ErrorState &err,
+                               bool readEveryPage = true)
 {
     auto fail = [&err](DatabaseError code, const QString &text = {}) -> std::optional<Opened> {
         err = {code, text.isEmpty() ? DefaultText(code) : text};
@@ -367,11 +371,13 @@ std::optional<Opened> OpenFile(const QString &path, const std::optional<QString>
             err = {DatabaseError::Damaged, DefaultText(DatabaseError::Damaged)};
         return std::nullopt;
     };
-    rc = QueryText(raw, u"PRAGMA quick_check(1)"_s, answer);
-    if (rc != SQLITE_OK)
-        return failChecked(rc);
-    if (answer != QLatin1String("ok"))
-        return fail(DatabaseError::Damaged);
+    if (readEveryPage) {
+        rc = QueryText(raw, u"PRAGMA quick_check(1)"_s, answer);
+        if (rc != SQLITE_OK)
+            return failChecked(rc);
+        if (answer != QLatin1String("ok"))
+            return fail(DatabaseError::Damaged);
+    }
     if (QueryText(raw, u"PRAGMA application_id"_s, answer) != SQLITE_OK
         || answer.toInt() != kApplicationId)
         return fail(DatabaseError::Damaged);
@@ -431,6 +437,11 @@ struct Database
     // are read from the file. Built from the cache when first asked for: an index from an
     // integer field's value to its rows, and each field's values read as numbers.
     bool loaded = false;
+    bool rowsLoaded = false;
+    // While the whole file is still being read through for damage on another thread, its
+    // verdict to come; then the damage found, if any.
+    std::shared_future<ErrorState> verdict;
+    ErrorState damage;
     std::vector<std::vector<QString>> texts; // per field; empty for integer and memo fields
     std::vector<std::vector<int>> integers;  // per field; empty but for integer fields
     std::vector<char> deleted;
@@ -488,6 +499,7 @@ struct Database
         if (rc != SQLITE_DONE)
             return rc;
         rows = std::move(ords);
+        rowsLoaded = true;
         return SQLITE_OK;
     }
 
@@ -546,6 +558,8 @@ struct Database
         indexes.assign(n, std::nullopt);
         numbers.assign(n, std::nullopt);
         loaded = true;
+        // The pass went through every page; later reads need few of them.
+        sqlite3_db_release_memory(conn.get());
         return SQLITE_OK;
     }
 
@@ -722,10 +736,32 @@ Registry &Databases()
     return registry;
 }
 
-std::shared_ptr<Database> Current()
+// A reference, so the cursor's steps and reads copy no shared pointer; whoever may close or
+// replace a database while holding it takes a copy.
+const std::shared_ptr<Database> &Current()
 {
+    static const std::shared_ptr<Database> none;
     auto &open = Databases().open;
-    return open.empty() ? nullptr : open.back();
+    return open.empty() ? none : open.back();
+}
+
+// Whether the database may be used: waits for the verdict of a check still running, and
+// loads the rows on first use.
+bool Ready(Database &db)
+{
+    if (db.verdict.valid()) {
+        db.damage = db.verdict.get();
+        db.verdict = {};
+    }
+    if (db.damage.code != DatabaseError::None)
+        return Fail(db.damage.code, db.damage.text);
+    if (!db.rowsLoaded) {
+        const int rc = db.LoadRows();
+        if (rc != SQLITE_OK)
+            return FailSqlite(rc);
+        db.pos = std::min(db.pos, db.rows.size());
+    }
+    return true;
 }
 
 std::shared_ptr<Database> ByAlias(const QString &alias)
@@ -774,6 +810,8 @@ int BindStored(sqlite3_stmt *st, int index, const QVariant &stored)
 
 QVariant ReadCurrentField(Database &db, int position)
 {
+    if (!Ready(db))
+        return {};
     if (position < 1 || position > db.fields.size()) {
         Fail(DatabaseError::NoSuchField);
         return {};
@@ -960,7 +998,10 @@ bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields)
     return Succeed();
 }
 
-bool OpenDatabase(const QString &file, const QString &alias, const std::optional<QString> &password)
+namespace {
+
+bool Open(const QString &file, const QString &alias, const std::optional<QString> &password,
+          std::function<void(const QString &)> *onDamaged)
 {
     RecordDatabaseLock lock;
     const QString path = AbsolutePath(file);
@@ -980,7 +1021,7 @@ bool OpenDatabase(const QString &file, const QString &alias, const std::optional
         return Fail(DatabaseError::CannotWrite);
 
     ErrorState err;
-    std::optional<Opened> opened = OpenFile(path, password, err);
+    std::optional<Opened> opened = OpenFile(path, password, err, !onDamaged);
     if (!opened)
         return Fail(err.code, err.text);
 
@@ -991,12 +1032,37 @@ bool OpenDatabase(const QString &file, const QString &alias, const std::optional
     db->conn = std::move(opened->conn);
     db->fields = opened->fields;
     db->DropStatements();
-    const int rc = db->LoadRows();
-    if (rc != SQLITE_OK)
-        return FailSqlite(rc);
     db->pos = 0;
+    if (onDamaged) {
+        // The same checks again on a connection of its own, this time reading every page.
+        auto promise = std::make_shared<std::promise<ErrorState>>();
+        db->verdict = promise->get_future().share();
+        auto report = std::move(*onDamaged);
+        const bool started = StartThread([promise, path, password, report] {
+            ErrorState found;
+            OpenFile(path, password, found);
+            promise->set_value(found);
+            if (found.code != DatabaseError::None && report)
+                RunOnUiThread([&] { report(found.text); });
+        });
+        if (!started)
+            promise->set_value({DatabaseError::Failed, DefaultText(DatabaseError::Failed)});
+    }
     Databases().open.push_back(std::move(db));
     return Succeed();
+}
+
+} // namespace
+
+bool OpenDatabase(const QString &file, const QString &alias, const std::optional<QString> &password)
+{
+    return Open(file, alias, password, nullptr);
+}
+
+bool OpenDatabaseCheckingLater(const QString &file, const QString &alias, const std::optional<QString> &password,
+                               std::function<void(const QString &reason)> onDamaged)
+{
+    return Open(file, alias, password, &onDamaged);
 }
 
 bool SetDatabasePassword(const QString &password)
@@ -1005,6 +1071,8 @@ bool SetDatabasePassword(const QString &password)
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     if (password.isEmpty())
         return Fail(DatabaseError::InvalidValue, u"密码不能为空"_s);
     const QString folder = QFileInfo(db->file).absolutePath();
@@ -1103,9 +1171,11 @@ QVector<FieldDesc> DatabaseFields()
 bool GoToFirstRecord()
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto &db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     db->pos = 0;
     return db->HasCurrent() ? Succeed() : Fail(DatabaseError::NoCurrentRecord);
 }
@@ -1113,9 +1183,11 @@ bool GoToFirstRecord()
 bool GoToRecord(int oneBased)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto &db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     if (oneBased < 1 || size_t(oneBased) > db->rows.size())
         return Fail(DatabaseError::NoCurrentRecord, u"没有这条记录"_s);
     db->pos = size_t(oneBased - 1);
@@ -1125,9 +1197,11 @@ bool GoToRecord(int oneBased)
 bool SkipRecords(int count)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto &db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     const long long size = static_cast<long long>(db->rows.size());
     const long long target = static_cast<long long>(db->pos) + count;
     if (target < 0) {
@@ -1145,11 +1219,13 @@ bool SkipRecords(int count)
 int RecordCount()
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto &db = Current();
     if (!db) {
         Fail(DatabaseError::NoDatabase);
         return 0;
     }
+    if (!Ready(*db))
+        return 0;
     Succeed();
     return int(db->rows.size());
 }
@@ -1160,6 +1236,8 @@ bool FindRecord(const std::function<bool()> &condition)
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     if (!condition)
         return Fail(DatabaseError::InvalidValue);
     while (db->HasCurrent()) {
@@ -1178,7 +1256,7 @@ bool FindRecord(const std::function<bool()> &condition)
 QVariant ReadField(int position)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto &db = Current();
     if (!db) {
         Fail(DatabaseError::NoDatabase);
         return {};
@@ -1205,6 +1283,8 @@ std::optional<qint64> LargestNumberInField(const QString &name)
         Fail(DatabaseError::NoDatabase);
         return {};
     }
+    if (!Ready(*db))
+        return {};
     qsizetype field = -1;
     for (qsizetype i = 0; i < db->fields.size(); ++i)
         if (db->fields[i].name == name)
@@ -1249,6 +1329,8 @@ bool FindRecordWithNumber(int position, int value)
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     if (position < 1 || position > db->fields.size() || db->fields[position - 1].type != FieldInteger)
         return Fail(DatabaseError::NoSuchField);
     if (const int rc = db->EnsureLoaded(); rc != SQLITE_OK)
@@ -1275,6 +1357,8 @@ bool WriteField(const QString &name, const QVariant &value)
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     qsizetype field = -1;
     for (qsizetype i = 0; i < db->fields.size(); ++i)
         if (db->fields[i].name == name)
@@ -1305,6 +1389,8 @@ bool AddRecord(const QVariantList &values)
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     if (values.size() > db->fields.size())
         return Fail(DatabaseError::InvalidValue);
     sqlite3_stmt *st = db->InsertStatement();
@@ -1338,6 +1424,8 @@ bool DeleteRecord()
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     if (!db->HasCurrent())
         return Fail(DatabaseError::NoCurrentRecord);
     sqlite3_stmt *st = db->FlagStatement();
@@ -1358,6 +1446,8 @@ bool PurgeDeletedRecords()
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     // One transaction: the purge lands whole or not at all. secure_delete
     // zeroes what the rows held in the pages they leave, so it does not linger in free pages;
     // those pages are used again by later records rather than given back by a rewrite of the

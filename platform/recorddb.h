@@ -69,6 +69,13 @@ bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields);
 // a damaged file or a file that is already open is refused here, never at a later read.
 bool OpenDatabase(const QString &file, const QString &alias,
                   const std::optional<QString> &password = {});
+// As OpenDatabase, but only what can be proven without reading the whole file is proven here;
+// the rest is read through on another thread. Until that check has ended every operation on
+// the database waits for it, and after it found damage every operation fails with Damaged,
+// so nothing is read from or written to a damaged file. onDamaged then runs on the
+// user-interface thread with the reason.
+bool OpenDatabaseCheckingLater(const QString &file, const QString &alias, const std::optional<QString> &password,
+                               std::function<void(const QString &reason)> onDamaged);
 // Protects the current database with the password from now on (an unprotected one is
 // rewritten encrypted and swapped in atomically). An empty password is refused.
 bool SetDatabasePassword(const QString &password);

@@ -208,15 +208,12 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
         stack.push_back(*it);
     while (!stack.isEmpty()) {
         QTreeWidgetItem *item = stack.takeLast();
+        static_cast<TreeItem *>(item)->position = int(order.size());
         order.push_back(item);
         for (int c = item->childCount() - 1; c >= 0; --c)
             stack.push_back(item->child(c));
     }
 
-    QHash<QTreeWidgetItem *, int> positions;
-    positions.reserve(order.size());
-    for (int i = 0; i < order.size(); ++i)
-        positions.insert(order.at(i), i);
 
     QList<QTreeWidgetItem *> old;
     const bool filled = OnTree(tree, false, [&](TreeWidget &t) {
@@ -224,12 +221,14 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
         old = t.invisibleRootItem()->takeChildren();
         t.clearOrder();
         t.addTopLevelItems(topLevel);
-        t.adoptOrder(std::move(order), std::move(positions));
+        t.adoptOrder(std::move(order));
         return true;
     });
     if (!filled)
         old = topLevel;
-    qDeleteAll(old);
+    // Freeing a large tree takes longer than making it; nobody waits for that.
+    if (!old.isEmpty() && !StartThread([old] { qDeleteAll(old); }))
+        qDeleteAll(old);
     return filled;
 }
 

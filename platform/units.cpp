@@ -507,6 +507,8 @@ TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
 
 QVariant TreeItem::data(int column, int role) const
 {
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return text;
     if (column == 0 && role == Qt::DecorationRole)
         if (const auto *tree = dynamic_cast<const TreeWidget *>(treeWidget()))
             return tree->iconFor(picture, selectedPicture);
@@ -535,20 +537,19 @@ int TreeWidget::indexOf(QTreeWidgetItem *item) const
     if (!item)
         return -1;
     if (!positionsValid_) {
-        positions_.clear();
         for (int i = 0; i < order.size(); ++i)
-            positions_.insert(order.at(i), i);
+            static_cast<TreeItem *>(order.at(i))->position = i;
         positionsValid_ = true;
     }
-    return positions_.value(item, -1);
+    const int at = static_cast<TreeItem *>(item)->position;
+    return at >= 0 && at < order.size() && order.at(at) == item ? at : -1;
 }
 
 void TreeWidget::insertOrdered(int at, QTreeWidgetItem *item)
 {
     if (at >= order.size()) {
         order.push_back(item);
-        if (positionsValid_)
-            positions_.insert(item, int(order.size()) - 1);
+        static_cast<TreeItem *>(item)->position = int(order.size()) - 1;
     } else {
         order.insert(at, item);
         positionsValid_ = false;
@@ -558,7 +559,6 @@ void TreeWidget::insertOrdered(int at, QTreeWidgetItem *item)
 void TreeWidget::clearOrder()
 {
     order.clear();
-    positions_.clear();
     positionsValid_ = true;
 }
 

@@ -148,19 +148,20 @@ public:
     bool set(Prop p, const QVariant &v) override;
 };
 
-// A tree item keeps its value and pictures as plain numbers; its icon is the tree's, made
-// once per pair of pictures, so items can be made off the user-interface thread.
+// A tree item keeps its text, value, pictures and depth-first position itself; its icon is
+// the tree's, made once per pair of pictures. Items can be made off the user-interface thread.
 class TreeItem : public QTreeWidgetItem {
 public:
-    TreeItem(const QString &text, int itemValue, int itemPicture, int itemSelectedPicture)
-        : QTreeWidgetItem(QStringList{text}), value(itemValue), picture(itemPicture),
-          selectedPicture(itemSelectedPicture)
+    TreeItem(const QString &itemText, int itemValue, int itemPicture, int itemSelectedPicture)
+        : text(itemText), value(itemValue), picture(itemPicture), selectedPicture(itemSelectedPicture)
     {
     }
     QVariant data(int column, int role) const override;
+    QString text;
     int value = 0;
     int picture = 0;
     int selectedPicture = 0;
+    mutable int position = -1;
 };
 
 class TreeWidget : public WidgetUnit<QTreeWidget> {
@@ -177,11 +178,10 @@ public:
     QTreeWidgetItem *itemAt(int index) const;
     void insertOrdered(int at, QTreeWidgetItem *item);
     void clearOrder();
-    // Takes an order (and the index of each item in it) made elsewhere.
-    void adoptOrder(QVector<QTreeWidgetItem *> items, QHash<QTreeWidgetItem *, int> positions)
+    // Takes an order made elsewhere, each item's position already set.
+    void adoptOrder(QVector<QTreeWidgetItem *> items)
     {
         order = std::move(items);
-        positions_ = std::move(positions);
         positionsValid_ = true;
     }
 
@@ -191,8 +191,8 @@ protected:
     void applyColors() override;
 
 private:
-    // Index of each item in `order`; rebuilt lazily after an insertion in the middle.
-    mutable QHash<QTreeWidgetItem *, int> positions_;
+    // Whether each item's position is its index in `order`; renumbered lazily after an
+    // insertion in the middle.
     mutable bool positionsValid_ = true;
     mutable QHash<QPair<int, int>, QIcon> icons_;
 };

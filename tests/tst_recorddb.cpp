@@ -2,6 +2,7 @@
 // encryption, refusals that leave the file alone, threads and a process killed mid-run.
 #include "platform/gbk.h"
 #include "platform/recorddb.h"
+#include "platform/threads.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -715,6 +716,57 @@ private Q_SLOTS:
         QCOMPARE(LargestNumberInField(QStringLiteral("上报人")), reference);
         QVERIFY(CloseDatabase() && OpenDatabase(m_file, kAlias));
         QCOMPARE(LargestNumberInField(QStringLiteral("上报人")), reference);
+    }
+
+    // Opened with the check left to another thread, a book damaged deep inside is neither
+    // read nor changed: every operation waits for the check and then fails, and the damage is
+    // reported; a whole book works as ever.
+    void damageFoundAfterOpen_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("damaged") << true;
+        QTest::newRow("whole") << false;
+    }
+    void damageFoundAfterOpen()
+    {
+        QFETCH(bool, damaged);
+        QStringList titles;
+        for (int i = 0; i < 40; ++i)
+            titles.append(QStringLiteral("记录%1").arg(i));
+        QVERIFY(MakeDatabase(m_file, titles, kPassword, 800));
+        const QByteArray whole = Bytes(m_file);
+        const qint64 at = whole.size() - 3 * 1024 + 100;
+        if (damaged)
+            Overwrite(m_file, at, QByteArray(1, char(whole[at] ^ 0x01)));
+        const QByteArray before = Bytes(m_file);
+        const QStringList listing = Listing(QFileInfo(m_file).absolutePath());
+
+        QStringList reasons;
+        QVERIFY(OpenDatabaseCheckingLater(m_file, kAlias, kPassword,
+                                          [&reasons](const QString &reason) { reasons << reason; }));
+        if (!damaged) {
+            QCOMPARE(RecordCount(), 40);
+            QVERIFY(GoToRecord(40) && AddRecord(Record(QStringLiteral("新"), 99)));
+            QCOMPARE(RecordCount(), 41);
+            QVERIFY(CloseDatabase());
+            WaitForWorkers();
+            QVERIFY(reasons.isEmpty());
+            return;
+        }
+        QCOMPARE(RecordCount(), 0);
+        QCOMPARE(LastDatabaseErrorCode(), DatabaseError::Damaged);
+        QVERIFY(!GoToFirstRecord());
+        QVERIFY(!ReadField(1).isValid());
+        QVERIFY(!AddRecord(Record(QStringLiteral("新"), 99)));
+        QVERIFY(!WriteField(QStringLiteral("时间"), QStringLiteral("改")));
+        QVERIFY(!DeleteRecord());
+        QVERIFY(!PurgeDeletedRecords());
+        QVERIFY(!SetDatabasePassword(QStringLiteral("另一个")));
+        QCOMPARE(LastDatabaseErrorCode(), DatabaseError::Damaged);
+        QVERIFY(CloseDatabase());
+        QTRY_COMPARE(reasons, QStringList{QStringLiteral("数据库文件已损坏")});
+        QCOMPARE(Bytes(m_file), before);
+        QCOMPARE(Listing(QFileInfo(m_file).absolutePath()), listing);
     }
 
     void killedAfterCommit()
