@@ -589,8 +589,9 @@ bool AwkwardBookMatches()
     return same;
 }
 
-// A memo of 200,000 characters in lines of a sentence or two, and one of 1 MB on a single
-// line, shown in the page's work box: the longest stall of each.
+// Long memos shown in the page's work box, each the longest stall of setting it: 200,000
+// characters in lines of a sentence or two and on a single line, 1 MB of UTF-8 on a single
+// line, a million ASCII characters on a single line, and the last one set again.
 void MeasureLongMemos()
 {
     QTemporaryDir dir;
@@ -601,19 +602,28 @@ void MeasureLongMemos()
     while (lines.size() < 200000)
         lines += site.work() + u"\r\n"_qs;
     lines.truncate(200000);
-    QString oneLine;
-    while (oneLine.toUtf8().size() < 1000000)
-        oneLine += site.work().repeated(20);
+    QString oneLine = lines;
+    oneLine.remove(u"\r\n"_qs);
+    QString megabyte;
+    while (megabyte.toUtf8().size() < 1000000)
+        megabyte += site.work().repeated(20);
+    QString ascii;
+    while (ascii.size() < 1000000)
+        ascii += u"C30 concrete, 45 m3, slab 5F poured and vibrated; "_qs;
+    ascii.truncate(1000000);
     const Unit box(MainWindowName, u"编辑框1_工作情况"_qs);
-    const double many = LongestStall([&] { box.setContent(lines); });
-    const bool manyRight = box.content() == lines;
-    const double single = LongestStall([&] { box.setContent(oneLine); });
-    const bool singleRight = box.content() == oneLine;
-    const double again = LongestStall([&] { box.setContent(oneLine); });
-    std::printf("long memos, longest stall: 200,000 characters %.1f ms%s; 1 MB on one line (%lld characters) "
-                "%.1f ms%s; the same text set again %.2f ms\n",
-                many, manyRight ? "" : " (content differs!)", qlonglong(oneLine.size()), single,
-                singleRight ? "" : " (content differs!)", again);
+    const std::pair<const char *, const QString *> memos[] = {
+        {"200,000 characters in lines", &lines},
+        {"200,000 characters on one line", &oneLine},
+        {"1 MB of UTF-8 on one line", &megabyte},
+        {"1,000,000 ASCII characters on one line", &ascii},
+        {"the same again", &ascii},
+    };
+    std::printf("long memos in the work box, longest stall:\n");
+    for (const auto &[name, text] : memos) {
+        const double stall = LongestStall([&] { box.setContent(*text); });
+        std::printf("  %-40s %8.1f ms%s\n", name, stall, box.content() == *text ? "" : " (content differs!)");
+    }
     StopMainWindow();
 }
 

@@ -233,7 +233,10 @@ void EditText::appendText(const QString &windowsText)
 
 void EditText::applyAlignment()
 {
+    // A new option lays the whole text out again, so only a change sets one.
     QTextOption option = document()->defaultTextOption();
+    if (option.alignment() == ToQt(align))
+        return;
     option.setAlignment(ToQt(align));
     document()->setDefaultTextOption(option);
 }
