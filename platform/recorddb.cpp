@@ -1033,6 +1033,8 @@ bool Open(const QString &file, const QString &alias, const std::optional<QString
     db->fields = opened->fields;
     db->DropStatements();
     db->pos = 0;
+    // What a change or a purge frees is zeroed, so no old text lingers in free pages.
+    Exec(db->conn.get(), u"PRAGMA secure_delete = ON"_s);
     if (onDamaged) {
         // The same checks again on a connection of its own, this time reading every page.
         auto promise = std::make_shared<std::promise<ErrorState>>();
@@ -1125,6 +1127,7 @@ bool SetDatabasePassword(const QString &password)
         return Fail(DatabaseError::Failed);
     }
     db->conn = std::move(reopened->conn);
+    Exec(db->conn.get(), u"PRAGMA secure_delete = ON"_s);
     db->id = *id;
     rc = db->LoadRows();
     if (rc != SQLITE_OK)
@@ -1448,12 +1451,11 @@ bool PurgeDeletedRecords()
         return Fail(DatabaseError::NoDatabase);
     if (!Ready(*db))
         return false;
-    // One transaction: the purge lands whole or not at all. secure_delete
-    // zeroes what the rows held in the pages they leave, so it does not linger in free pages;
-    // those pages are used again by later records rather than given back by a rewrite of the
-    // whole file.
-    int rc = Exec(db->conn.get(), u"PRAGMA secure_delete = ON"_s);
-    if (rc == SQLITE_OK && db->loaded) {
+    // One transaction: the purge lands whole or not at all. What the rows held is zeroed in
+    // the pages they leave (secure_delete, set at open); those pages are used again by later
+    // records rather than given back by a rewrite of the whole file.
+    int rc = SQLITE_OK;
+    if (db->loaded) {
         // The flagged rows are known: remove them by rowid rather than by a scan of the table.
         rc = Exec(db->conn.get(), u"BEGIN IMMEDIATE"_s);
         Statement st;
@@ -1469,7 +1471,7 @@ bool PurgeDeletedRecords()
             rc = Exec(db->conn.get(), u"COMMIT"_s);
         if (rc != SQLITE_OK)
             Exec(db->conn.get(), u"ROLLBACK"_s);
-    } else if (rc == SQLITE_OK) {
+    } else {
         rc = Exec(db->conn.get(), u"DELETE FROM records WHERE \"_deleted\" <> 0"_s);
     }
     db->pos = 0;

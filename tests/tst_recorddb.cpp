@@ -769,6 +769,30 @@ private Q_SLOTS:
         QCOMPARE(Listing(QFileInfo(m_file).absolutePath()), listing);
     }
 
+    // The purge, done in place rather than by writing the whole file anew, leaves no byte of
+    // the record in the file (the plain file shows it).
+    void purgeLeavesNothingBehind()
+    {
+        QVERIFY(MakeDatabase(m_file, kTitles));
+        QVERIFY(OpenDatabase(m_file, kAlias));
+        const QString secret = QStringLiteral("机密的工作内容").repeated(200);
+        QVERIFY(AddRecord(Record(QStringLiteral("秘密标题"), 77, secret)));
+        QVERIFY(AddRecord(Record(QStringLiteral("留下"), 78, QStringLiteral("保留的内容").repeated(50))));
+        QVERIFY(CloseDatabase());
+        QVERIFY(Bytes(m_file).contains(QStringLiteral("机密的工作内容").toUtf8()));
+
+        QVERIFY(OpenDatabase(m_file, kAlias));
+        QVERIFY(GoToRecord(6) && DeleteRecord() && PurgeDeletedRecords());
+        QVERIFY(CloseDatabase());
+        const QByteArray bytes = Bytes(m_file);
+        QVERIFY(!bytes.contains(QStringLiteral("机密的工作内容").toUtf8()));
+        QVERIFY(!bytes.contains(QStringLiteral("秘密标题").toUtf8()));
+        QVERIFY(bytes.contains(QStringLiteral("保留的内容").toUtf8()));
+        QCOMPARE(Listing(QFileInfo(m_file).absolutePath()), QStringList{QStringLiteral("rz.edb")});
+        QVERIFY(OpenDatabase(m_file, kAlias));
+        QCOMPARE(RecordCount(), 6);
+    }
+
     void killedAfterCommit()
     {
         QVERIFY(MakeDatabase(m_file, {QStringLiteral("甲")}, kPassword));
