@@ -316,7 +316,8 @@ int GetTreeItemImage(const Unit &tree, int index);
 bool ExpandTreeItem(const Unit &tree, int index);
 
 // ClearTree followed by one AddTreeItem per row, done as one step on the user-interface
-// thread so that nobody sees a half-filled tree. A row's parent is the position of an
+// thread so that nobody sees a half-filled tree; the items are made on the calling thread
+// beforehand and the old ones freed on a worker afterwards. A row's parent is the position of an
 // earlier row in `rows` (-1: top level); every item gets picture 0.
 struct TreeFillRow {
     int parentRow = -1;
