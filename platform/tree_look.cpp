@@ -30,8 +30,27 @@ void DottedLine(QPainter &p, QPoint from, QPoint to)
     }
 }
 
+// The first item of the tree is where the root line starts.
+bool FirstRoot(const QStyleOption *option, const QWidget *widget)
+{
+    const auto *view = qobject_cast<const QTreeView *>(widget);
+    if (!view || option->rect.left() >= view->indentation())
+        return false;
+    const QModelIndex index = view->indexAt(QPoint(option->rect.right() + 2, option->rect.center().y()));
+    return index.isValid() && !index.parent().isValid() && index.row() == 0;
+}
+
 class ClassicTreeStyle : public QProxyStyle {
 public:
+    // The selection covers the item, not the lines and buttons beside it.
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
@@ -46,9 +65,11 @@ public:
         const QPoint centre(r.left() + r.width() / 2, r.top() + r.height() / 2);
         painter->save();
         painter->setPen(line);
-        if (option->state & (State_Item | State_Sibling))
-            DottedLine(*painter, QPoint(centre.x(), r.top()),
+        if (option->state & (State_Item | State_Sibling)) {
+            const bool first = (option->state & State_Item) && FirstRoot(option, widget);
+            DottedLine(*painter, QPoint(centre.x(), first ? centre.y() : r.top()),
                        QPoint(centre.x(), (option->state & State_Sibling) ? r.bottom() : centre.y()));
+        }
         if (option->state & State_Item)
             DottedLine(*painter, centre, QPoint(r.right(), centre.y()));
         if (option->state & State_Children) {
