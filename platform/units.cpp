@@ -605,7 +605,6 @@ bool DatePickerWidget::set(Prop p, const QVariant &v)
 
 // ---- tree box ----
 
-
 TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
 {
     setHeaderHidden(true);
