@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "export/snapshot.h"
+#include "logbook/record_commands.h"
 #include "logbook/record_tree.h"
 #include "platform/files.h"
 #include "platform/recorddb.h"
@@ -62,6 +63,7 @@ bool MarkRecordMailed(const QString &recordKey, const QString &recipient)
     if (!FindRecord([&] { return ToText(ReadField(7).toInt()) == recordKey; }))
         return false;
     WriteField(u"已电邮"_qs, u"1"_qs);
+    KeepRecipientWhole();
     WriteField(u"收件人"_qs, recipient);
     return true;
 }
