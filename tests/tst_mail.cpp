@@ -290,29 +290,39 @@ private Q_SLOTS:
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QStringList>("delivered"); // envelope recipients; empty: nothing sent
         QTest::addColumn<bool>("pictureBlocked");   // the snapshot cannot write; an older picture lies there
+        QTest::addColumn<QString>("reason");        // told after the failure line
 
         const QString boss = u"boss@example.com"_qs;
         QTest::newRow("right password")
-            << u"auth"_qs << Password << boss << true << true << QStringList{boss} << false;
+            << u"auth"_qs << Password << boss << true << true << QStringList{boss} << false << QString();
         QTest::newRow("three addresses by , and ;")
             << u"auth"_qs << Password << u"boss@example.com; clerk@example.com,third@example.com"_qs << true << true
-            << QStringList{boss, u"clerk@example.com"_qs, u"third@example.com"_qs} << false;
+            << QStringList{boss, u"clerk@example.com"_qs, u"third@example.com"_qs} << false << QString();
         QTest::newRow("confirmation cancelled")
-            << u"auth"_qs << Password << boss << false << false << QStringList{} << false;
-        QTest::newRow("wrong password") << u"auth"_qs << u"wrong"_qs << boss << true << false << QStringList{} << false;
-        QTest::newRow("server offers no login")
-            << u"noauth"_qs << Password << boss << true << false << QStringList{} << false;
-        QTest::newRow("server unreachable") << u"gone"_qs << Password << boss << true << false << QStringList{} << false;
-        QTest::newRow("no answer within the time-out")
-            << u"silent"_qs << Password << boss << true << false << QStringList{} << false;
+            << u"auth"_qs << Password << boss << false << false << QStringList{} << false << QString();
+        QTest::newRow("wrong password") << u"auth"_qs << u"wrong"_qs << boss << true << false << QStringList{} << false
+                                        << u"邮件服务器拒绝登录（服务器回复 535）"_qs;
+        QTest::newRow("server offers no login") << u"noauth"_qs << Password << boss << true << false << QStringList{}
+                                                << false << u"邮件服务器不提供登录"_qs;
+        QTest::newRow("server unreachable") << u"gone"_qs << Password << boss << true << false << QStringList{} << false
+                                            << u"无法连接邮件服务器"_qs;
+        QTest::newRow("no answer within the time-out") << u"silent"_qs << Password << boss << true << false
+                                                       << QStringList{} << false << u"邮件服务器没有回应"_qs;
+        QTest::newRow("TLS refused: certificate does not verify")
+            << u"tls"_qs << Password << boss << true << false << QStringList{} << false
+            << u"邮件服务器的证书无法验证"_qs;
         QTest::newRow("recipient with CR/LF") << u"auth"_qs << Password << u"boss@example.com\r\nBcc: spy@example.com"_qs
-                                              << true << true << QStringList{} << false;
+                                              << true << true << QStringList{} << false << u"邮件地址含有控制字符"_qs;
         QTest::newRow("recipient only spaces")
-            << u"auth"_qs << Password << u"   "_qs << true << true << QStringList{} << false;
-        QTest::newRow("malformed recipient")
-            << u"auth"_qs << Password << u"boss at example.com"_qs << true << true << QStringList{} << false;
+            << u"auth"_qs << Password << u"   "_qs << true << true << QStringList{} << false << u"没有收件人"_qs;
+        QTest::newRow("malformed recipient") << u"auth"_qs << Password << u"boss at example.com"_qs << true << true
+                                             << QStringList{} << false << u"邮件地址无效：boss at example.com"_qs;
+        QTest::newRow("address refused by the server")
+            << u"auth"_qs << Password << u"refused@example.com"_qs << true << true << QStringList{} << false
+            << u"邮件服务器拒绝收件人地址（服务器回复 550）"_qs;
         // No mail without its picture, and never an older one in its place.
-        QTest::newRow("picture not written") << u"auth"_qs << Password << boss << true << true << QStringList{} << true;
+        QTest::newRow("picture not written") << u"auth"_qs << Password << boss << true << true << QStringList{}
+                                             << true << u"截图没有保存"_qs;
     }
 
     void sendOutcome()
@@ -324,9 +334,12 @@ private Q_SLOTS:
         QFETCH(bool, connects);
         QFETCH(QStringList, delivered);
         QFETCH(bool, pictureBlocked);
+        QFETCH(QString, reason);
         needServer();
         SmtpTestServer server;
         QVERIFY(server.start(script_, mode == u"gone" ? u"auth"_qs : mode));
+        if (server.port == 0)
+            QSKIP("no openssl command to make the server's certificate");
         SetSmtpPortForTest(server.port);
         if (mode == u"gone")
             server.stop();
@@ -342,9 +355,9 @@ private Q_SLOTS:
 
         const bool sent = !delivered.isEmpty();
         QString tail;
+        const QString failed = FailedLine + u"\r\n失败原因："_qs + reason;
         if (confirm)
-            tail = connects ? OpenedLine + (sent ? u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs : FailedLine)
-                            : FailedLine;
+            tail = connects ? OpenedLine + (sent ? u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs : failed) : failed;
         const QString added = Log().mid(before.size());
         QVERIFY2(added.endsWith(tail), qPrintable(added));
         // Before it at most the snapshot's own line.
@@ -362,9 +375,10 @@ private Q_SLOTS:
         if (mode == u"noauth")
             QVERIFY(server.events().contains(u"CONNECT"_qs));
 
+        // The recipient is stored whole, as confirmed.
         QStringList flagged{u"0"_qs, OldRecipient};
         if (sent)
-            flagged = QStringList{u"1"_qs, LeftText(recipient, 20)};
+            flagged = QStringList{u"1"_qs, recipient};
         QCOMPARE(MailFields(7), flagged);
         QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
         QVERIFY(!Main(u"图形按钮3_发送邮件"_qs).disabled());
@@ -422,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(a[u"filename"_qs].toString(), u"临时图片.png"_qs);
         QCOMPARE(a[u"content_type"_qs].toString(), u"image/png"_qs);
         QCOMPARE(QByteArray::fromBase64(a[u"data"_qs].toString().toLatin1()), pictureAtConfirm_);
-        QCOMPARE(MailFields(7), (QStringList{u"1"_qs, LeftText(recipient, 20)}));
+        QCOMPARE(MailFields(7), (QStringList{u"1"_qs, recipient}));
     }
 
     // What the user selects, types or snapshots while the send goes on changes nothing of it:
