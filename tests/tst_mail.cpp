@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "export/mail.h"
 #include "export/snapshot.h"
+#include "logbook/record_commands.h"
 #include "logbook/record_tree.h"
 #include "logbook/tree_text.h"
 #include "platform/files.h"
@@ -23,7 +24,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QAbstractButton>
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -198,16 +203,8 @@ class MailTest : public QObject {
         return out;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void answerBoxes()
     {
-        testenv::Prepare(0.0);
-        RegisterWindowTemplates();
-        script_ = QFINDTESTDATA("support/smtp_server.py");
-        QProcess probe;
-        probe.start(Python, {u"-c"_qs, u"import aiosmtpd"_qs});
-        haveServer_ = !script_.isEmpty() && probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit &&
-                      probe.exitCode() == 0;
         SetMessageBoxResponder([this](const QString &text, int flags, const QString &caption) {
             boxes_.push_back({text, flags, caption});
             if (flags != 1)
@@ -218,6 +215,19 @@ private Q_SLOTS:
                 onConfirm_();
             return answer_;
         });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testenv::Prepare(0.0);
+        RegisterWindowTemplates();
+        script_ = QFINDTESTDATA("support/smtp_server.py");
+        QProcess probe;
+        probe.start(Python, {u"-c"_qs, u"import aiosmtpd"_qs});
+        haveServer_ = !script_.isEmpty() && probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit &&
+                      probe.exitCode() == 0;
+        answerBoxes();
     }
 
     void cleanupTestCase() { SetMessageBoxResponder({}); }
@@ -500,6 +510,82 @@ private Q_SLOTS:
         QCOMPARE(MailFields(7), (QStringList{u"1"_qs, recipient}));
         QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
         QVERIFY(Log().endsWith(u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs));
+    }
+
+    // A real click on the tree while a confirmation is open. The mail's box has no owner: the
+    // click goes through, and the mail still names, carries and flags the record its picture
+    // shows. The delete's box is owned by the main window, which waits for it.
+    void clickOnTheTreeWhileAConfirmationIsOpen_data()
+    {
+        QTest::addColumn<bool>("mail");
+        QTest::newRow("mail confirmation, no owner") << true;
+        QTest::newRow("delete confirmation, owned by the main window") << false;
+    }
+
+    void clickOnTheTreeWhileAConfirmationIsOpen()
+    {
+        QFETCH(bool, mail);
+        SmtpTestServer server;
+        if (mail) {
+            needServer();
+            QVERIFY(server.start(script_, u"auth"_qs));
+            SetSmtpPortForTest(server.port);
+        }
+        prepareBook();
+        QTreeWidget *tree = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == MainWindowName)
+                tree = w->findChild<QTreeWidget *>(u"树型框1"_qs);
+        QVERIFY(tree);
+        tree->expandAll();
+
+        // Real boxes, answered by a click on their OK button.
+        SetMessageBoxResponder({});
+        const auto restore = qScopeGuard([this] { answerBoxes(); });
+        int indexWhileOpen = -2;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QMessageBox *box = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    box = b;
+            if (!box)
+                return;
+            poll.stop();
+            // Delivered as the window system delivers a click, so that modality applies.
+            QWidget *top = tree->window();
+            const QRect item = tree->visualItemRect(tree->topLevelItem(0)->child(1));
+            const QPoint at = tree->viewport()->mapTo(top, QPoint(item.left() + 8, item.center().y()));
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+            indexWhileOpen = Tree.currentIndex();
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == u"确定"_qs)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        poll.start(5);
+
+        if (mail) {
+            send(u"boss@example.com"_qs);
+        } else {
+            OnDeleteRecord();
+            WaitForWorkers();
+        }
+
+        QCOMPARE(indexWhileOpen, mail ? 2 : 1);
+        if (mail) {
+            const QVector<QJsonObject> messages = server.messages();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages[0][u"subject"_qs].toString().endsWith(u"[7]上报文件"_qs));
+            QCOMPARE(Strings(messages[0][u"rcpt_tos"_qs]), QStringList{u"boss@example.com"_qs});
+            QCOMPARE(MailFields(7), (QStringList{u"1"_qs, u"boss@example.com"_qs}));
+            QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
+            QVERIFY(Log().endsWith(u"\r\n向boss@example.com发送邮件成功！"_qs));
+        } else {
+            // The record asked about is the one deleted.
+            QVERIFY(MailFields(7).isEmpty());
+            QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
+            QVERIFY(Log().endsWith(u"\r\n删除记录完成！"_qs));
+        }
     }
 
     // A second click before the first send has ended waits for it.
