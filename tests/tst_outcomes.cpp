@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -315,6 +316,9 @@ private Q_SLOTS:
         // Selected again after a restart.
         stop();
         start();
+        // The file keeps the wider field; the others keep their 20 bytes.
+        QCOMPARE(DatabaseFields().value(9).maxTextLength, INT_MAX);
+        QCOMPARE(DatabaseFields().value(4).maxTextLength, 20);
         Main(u"编辑框2_收件人"_qs).setContent(QString());
         Tree.setCurrentIndex(0);
         QCOMPARE(Main(u"编辑框2_收件人"_qs).content(), address);
