@@ -1286,6 +1286,8 @@ bool WidenTextField(const QString &name, int maxTextLength)
     const auto db = Current();
     if (!db)
         return Fail(DatabaseError::NoDatabase);
+    if (!Ready(*db))
+        return false;
     const auto field = std::find_if(db->fields.begin(), db->fields.end(), [&](const FieldDesc &f) { return f.name == name; });
     if (field == db->fields.end())
         return Fail(DatabaseError::NoSuchField);

@@ -762,6 +762,7 @@ private Q_SLOTS:
         QVERIFY(!DeleteRecord());
         QVERIFY(!PurgeDeletedRecords());
         QVERIFY(!SetDatabasePassword(QStringLiteral("另一个")));
+        QVERIFY(!WidenTextField(QStringLiteral("收件人"), 200));
         QCOMPARE(LastDatabaseErrorCode(), DatabaseError::Damaged);
         QVERIFY(CloseDatabase());
         QTRY_COMPARE(reasons, QStringList{QStringLiteral("数据库文件已损坏")});
