@@ -19,11 +19,56 @@ void Log(const QString &line)
     AppendEditText(Unit(MainWindowName, u"编辑框_日志"_qs), line);
 }
 
-void ReportFailure()
+void Report(const QString &reason)
 {
-    const QString reason = LastDatabaseError();
     Log(u"\r\n"_qs + reason);
     ShowMessageBox(reason, 0x30, u"数据库"_qs, MainWindowName);
+}
+
+void ReportFailure()
+{
+    Report(LastDatabaseError());
+}
+
+// Something other than a regular file where the database belongs, or a data folder that
+// cannot be searched, is told as it is; nothing is then created, written or opened.
+bool DatabasePathUsable()
+{
+    switch (KindOfPath(RecordDatabasePath())) {
+    case PathKind::Missing:
+    case PathKind::File:
+        return true;
+    case PathKind::NotAFile:
+        Report(u"数据库文件 data\\rz.edb 不是普通文件，数据库未打开"_qs);
+        return false;
+    case PathKind::Unreachable:
+        Report(u"无法读取数据文件夹 data，数据库未打开"_qs);
+        return false;
+    }
+    return false;
+}
+
+// The same for the settings file. The book still opens without it (every setting reads as
+// empty), but no new book is made that could not keep its settings.
+bool SettingsPathUsable(bool creating)
+{
+    if (KindOfPath(SettingsFilePath()) != PathKind::NotAFile)
+        return true;
+    const QString reason = u"设置文件 data\\data.ini 不是普通文件，设置无法读取和保存"_qs;
+    if (creating)
+        Report(reason + u"，数据库未创建"_qs);
+    else
+        Log(u"\r\n"_qs + reason);
+    return false;
+}
+
+// Each default only where its key is missing, so a user's own settings survive; then the
+// counter starts again at 0.
+void WriteDefaultSettings()
+{
+    WriteMissingIniTexts(SettingsFilePath(), DefaultSettings());
+    if (TheRecordIdCounter)
+        TheRecordIdCounter->ResetRecordId();
 }
 
 QVector<FieldDesc> FieldDescriptions()
@@ -50,28 +95,33 @@ QVector<FieldDesc> FieldDescriptions()
 void OpenRecordDatabase()
 {
     const QString password = DatabasePassword();
-    if (!FileExists(RecordDatabasePath())) {
+    if (!DatabasePathUsable())
+        return;
+    const bool creating = !FileExists(RecordDatabasePath());
+    const bool settingsUsable = SettingsPathUsable(creating);
+    if (creating && !settingsUsable)
+        return;
+    if (creating) {
         Log(u"\r\n数据库不存在，即将自动创建"_qs);
-        const QVector<FieldDesc> fields = FieldDescriptions();
-        MakeDirectory(DataFolderPath());
-        bool created = CreateDatabase(RecordDatabasePath(), fields);
-        if (created)
-            created = OpenDatabase(RecordDatabasePath(), RecordDatabaseAlias) && SetDatabasePassword(password);
-        if (created) {
-            CloseAllDatabases();
-            Log(u"\r\n数据库创建完成！"_qs);
-        } else {
+        MakePrivateDirectory(DataFolderPath());
+        // Built encrypted under another name and moved into place whole, so a start killed on
+        // the way leaves no book or a complete one, never an unprotected file.
+        if (!CreateDatabase(RecordDatabasePath(), FieldDescriptions(), password)) {
             // Saying "done" here would hide a log book that stores nothing.
             ReportFailure();
             CloseAllDatabases();
-        }
-        for (const DefaultSetting &s : DefaultSettings())
-            WriteIniText(SettingsFilePath(), s.section, s.key, s.value);
-        if (TheRecordIdCounter)
-            TheRecordIdCounter->ResetRecordId();
-        if (!created)
             return;
+        }
+        CloseAllDatabases();
+        Log(u"\r\n数据库创建完成！"_qs);
+        WriteDefaultSettings();
     }
-    if (!OpenDatabase(RecordDatabasePath(), RecordDatabaseAlias, password))
+    if (!OpenDatabase(RecordDatabasePath(), RecordDatabaseAlias, password)) {
         ReportFailure();
+        return;
+    }
+    // A first start killed between the database and its settings: the book is still empty,
+    // so its settings are made now.
+    if (settingsUsable && !FileExists(SettingsFilePath()) && RecordCount() == 0)
+        WriteDefaultSettings();
 }
