@@ -62,13 +62,14 @@ bool SettingsPathUsable(bool creating)
     return false;
 }
 
-// Each default only where its key is missing, so a user's own settings survive; then the
-// counter starts again at 0.
+// The counter starts again at 0; then each default is written only where its key is missing,
+// so a user's own settings survive. In this order a start killed in between leaves a settings
+// file that the next start completes.
 void WriteDefaultSettings()
 {
-    WriteMissingIniTexts(SettingsFilePath(), DefaultSettings());
     if (TheRecordIdCounter)
         TheRecordIdCounter->ResetRecordId();
+    WriteMissingIniTexts(SettingsFilePath(), DefaultSettings());
 }
 
 QVector<FieldDesc> FieldDescriptions()
@@ -120,8 +121,12 @@ void OpenRecordDatabase()
         ReportFailure();
         return;
     }
-    // A first start killed between the database and its settings: the book is still empty,
-    // so its settings are made now.
-    if (settingsUsable && !FileExists(SettingsFilePath()) && RecordCount() == 0)
-        WriteDefaultSettings();
+    // A first start killed between the database and its settings leaves an empty book: what
+    // its settings file lacks is made now (the counter too when the file is missing).
+    if (settingsUsable && RecordCount() == 0) {
+        if (!FileExists(SettingsFilePath()))
+            WriteDefaultSettings();
+        else
+            WriteMissingIniTexts(SettingsFilePath(), DefaultSettings());
+    }
 }
