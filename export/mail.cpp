@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "export/snapshot.h"
+#include "logbook/record_commands.h"
 #include "logbook/record_tree.h"
 #include "platform/files.h"
 #include "platform/recorddb.h"
@@ -54,6 +55,15 @@ SendTexts TakeSendTexts(const QString &recipient)
     return t;
 }
 
+// The Part's failure line, then the reason the program knows (never the password: the mail
+// client's reasons hold none).
+void LogMailFailure(const Unit &log, const QString &reason)
+{
+    AppendEditText(log, MailFailedLine);
+    if (!reason.isEmpty())
+        AppendEditText(log, u"\r\n失败原因："_qs + reason);
+}
+
 // Flags the record that was sent; true when it was found.
 bool MarkRecordMailed(const QString &recordKey, const QString &recipient)
 {
@@ -62,6 +72,7 @@ bool MarkRecordMailed(const QString &recordKey, const QString &recipient)
     if (!FindRecord([&] { return ToText(ReadField(7).toInt()) == recordKey; }))
         return false;
     WriteField(u"已电邮"_qs, u"1"_qs);
+    KeepRecipientWhole();
     WriteField(u"收件人"_qs, recipient);
     return true;
 }
@@ -114,7 +125,7 @@ void SendRecordMail()
     button.setDisabled(true);
 
     if (!ConnectSmtp(texts.server, SmtpPort, texts.sender, texts.password, ReplyTimeoutMs)) {
-        AppendEditText(log, MailFailedLine);
+        LogMailFailure(log, LastSmtpError());
         button.setDisabled(false);
         return;
     }
@@ -122,13 +133,14 @@ void SendRecordMail()
 
     const QString subject = texts.project + shot.itemText + u"上报文件"_qs;
     // Without its picture the mail would be flagged as sent while the record never went.
-    const bool sent = attached && SendMail(subject, body, recipient, {}, {}, texts.sender, {}).isEmpty();
-    if (sent) {
+    const QString failure =
+        attached ? SendMail(subject, body, recipient, {}, {}, texts.sender, {}) : u"截图没有保存"_qs;
+    if (failure.isEmpty()) {
         if (MarkRecordMailed(shot.recordKey, recipient))
             LoadRecordTree();
         AppendEditText(log, u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs);
     } else {
-        AppendEditText(log, MailFailedLine);
+        LogMailFailure(log, failure);
     }
 
     if (FileExists(GetRunDirectory() + TemporaryPicture))

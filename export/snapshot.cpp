@@ -139,12 +139,17 @@ void OnSnapshotWindowCreated()
     Page(u"编辑框4"_qs).setContent(ReadIniText(SettingsFilePath(), u"1.0"_qs, u"工程名称"_qs));
 
     // The same key a selection change takes (the item's id), so a bracket in a title cannot
-    // put another record on the page.
-    const QString key = SelectedRecordKey();
+    // put another record on the page. Key and item text are read in one step, so that they
+    // name the same item even for a snapshot run by a worker.
+    QString key;
+    QString itemText;
+    RunOnUiThread([&] {
+        const Unit tree = Main(u"树型框1"_qs);
+        key = SelectedRecordKey();
+        itemText = GetTreeItemText(tree, tree.currentIndex());
+    });
     CurrentRecordKey = key;
     {
-        const Unit tree = Main(u"树型框1"_qs);
-        const QString itemText = GetTreeItemText(tree, tree.currentIndex());
         const std::lock_guard lock(outcomeMutex);
         outcome.recordKey = key;
         outcome.itemText = itemText;
@@ -168,8 +173,13 @@ void OnSnapshotWindowCreated()
 void SaveSnapshotPicture()
 {
     const QByteArray picture = Snapshot(GetWindowHandle(SnapshotWindowName, u"图片框1"_qs), 0, 0);
-    const Unit tree = Main(u"树型框1"_qs);
-    const QString title = TreeItemTitle(GetTreeItemText(tree, tree.currentIndex()));
+    // Named after the record the page shows, whatever item a click made current meanwhile.
+    QString itemText;
+    {
+        const std::lock_guard lock(outcomeMutex);
+        itemText = outcome.itemText;
+    }
+    const QString title = TreeItemTitle(itemText);
     const QString folder = SnapshotFolder();
     const QString bmp = folder + u"\\临时图片.bmp"_qs;
     const QString mailPicture = folder + u"\\临时图片.png"_qs;

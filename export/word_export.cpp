@@ -42,24 +42,37 @@ QByteArray BlankWordTemplate()
 void ExportRecordToWord()
 {
     const Unit tree = Main(u"树型框1"_qs);
-    const QString itemTitle = TreeItemTitle(GetTreeItemText(tree, tree.currentIndex()));
-    // An empty title (no item current) leaves the extension alone as the name; any other is
-    // made safe as a file name.
-    const QString title = itemTitle.isEmpty() ? QString() : FileNameFromTitle(itemTitle);
+    // With no item current, or a title that is no file name, the document gets the same
+    // visible fallback name as the picture, never the hidden ".doc".
+    const QString fileName = FileNameFromTitle(TreeItemTitle(GetTreeItemText(tree, tree.currentIndex()))) + u".doc"_qs;
     const Unit button = Main(u"图形按钮4_word文档"_qs);
     button.setDisabled(true);
+    const auto stop = [&](const QString &why) {
+        AppendEditText(Main(u"编辑框_日志"_qs), u"\r\n导出文档失败："_qs + why + fileName);
+        DetachWordDocuments(WordDocuments());
+        ReleaseWordApplication(WordApp());
+        button.setDisabled(false);
+    };
 
     CreateWordApplication(WordApp());
     AttachWordDocuments(WordDocuments(), WordApp(), false);
     MakeDirectory(GetRunDirectory() + u"\\导出文档"_qs);
-    const QString path = GetRunDirectory() + u"\\导出文档\\"_qs + title + u".doc"_qs;
-    // Should this fail, the file still holds an older document, which the model refuses to
-    // open: nothing below then touches it.
-    WriteBytesToFile(path, BlankWordTemplate());
+    const QString path = GetRunDirectory() + u"\\导出文档\\"_qs + fileName;
+    // The file would still hold an older document, which is not this page.
+    if (!WriteBytesToFile(path, BlankWordTemplate())) {
+        stop(u"无法写入"_qs);
+        return;
+    }
     OpenWordDocument(WordDocuments(), path);
+    ObjectHolder document = GetWordDocumentObject(WordDocuments());
+    const bool opened = document.object != nullptr;
     ClearObject(WordDocumentHolder);
     if (WordDocumentHolder)
-        *WordDocumentHolder = GetWordDocumentObject(WordDocuments());
+        *WordDocumentHolder = std::move(document);
+    if (!opened) {
+        stop(u"无法打开"_qs);
+        return;
+    }
 
     SetSelection(WordProp::ParagraphAlignment, 1);
     SetSelection(WordProp::FontSize, 20);

@@ -10,6 +10,8 @@
 #include "platform/window.h"
 #include "app/window_units.h"
 
+#include <climits>
+
 using namespace platform;
 
 namespace {
@@ -37,17 +39,25 @@ QString DateOfPicker()
            ToText(GetDay(picker.dateTime()));
 }
 
-int NextId()
+// The reason a record was not stored, or empty when it was.
+QString AddPageRecord(const QString &title, const QString &parent, const QString &recordedAt)
 {
-    return TheRecordIdCounter ? TheRecordIdCounter->NextRecordId() : 0;
+    const int id = TheRecordIdCounter ? TheRecordIdCounter->NextRecordId() : 0;
+    if (id == NoRecordNumberLeft)
+        return u"记录编号已用完"_qs;
+    // A new record starts as a copy of what the page shows.
+    const QVariantList values{title, parent, Main(u"编辑框1_工作情况"_qs).content(), Main(u"编辑框1_问题"_qs).content(),
+                              Main(u"编辑框1_上报人"_qs).content(), recordedAt, id, Main(u"编辑框1_天气"_qs).content(),
+                              Main(u"编辑框2_气温"_qs).content(), Main(u"编辑框2_收件人"_qs).content(), u"0"_qs};
+    RecordDatabaseLock lock;
+    if (!KeepRecipientWhole() || !AddRecord(values))
+        return LastDatabaseError();
+    return {};
 }
 
-// A new record starts as a copy of what the page shows.
-void AddPageRecord(const QString &title, const QString &parent, const QString &recordedAt, int id)
+void LogAdded(const QString &failure, const QString &done, const QString &failed)
 {
-    AddRecord({title, parent, Main(u"编辑框1_工作情况"_qs).content(), Main(u"编辑框1_问题"_qs).content(),
-               Main(u"编辑框1_上报人"_qs).content(), recordedAt, id, Main(u"编辑框1_天气"_qs).content(),
-               Main(u"编辑框2_气温"_qs).content(), Main(u"编辑框2_收件人"_qs).content(), u"0"_qs});
+    Log(failure.isEmpty() ? done : failed + failure);
 }
 
 void StartRebuild()
@@ -69,23 +79,30 @@ void OnTreeRightButtonUp()
         ShowTreeMenu();
 }
 
+bool KeepRecipientWhole()
+{
+    return WidenTextField(u"收件人"_qs, INT_MAX);
+}
+
 void AddMonthRecord()
 {
     const QString recordedAt = ToText(Main(u"日期框1"_qs).dateTime());
-    const int id = NextId();
-    AddPageRecord(u"New"_qs, u"-1"_qs, recordedAt, id);
-    Log(u"\r\n添加记录完成！"_qs);
+    LogAdded(AddPageRecord(u"New"_qs, u"-1"_qs, recordedAt), u"\r\n添加记录完成！"_qs, u"\r\n添加记录失败："_qs);
     StartRebuild();
 }
 
 void OnAddDay()
 {
+    // With no item current the day would name parent 0, which no tree ever shows.
+    const int current = Tree().currentIndex();
+    if (current == -1) {
+        ShowMessageBox(u"请先添加月！"_qs, 0, u"信息："_qs, MainWindowName);
+        return;
+    }
     DayName = DateOfPicker();
-    const int id = NextId();
-    const QString parent = ToText(GetTreeItemData(Tree(), Tree().currentIndex()));
+    const QString parent = ToText(GetTreeItemData(Tree(), current));
     const QString recordedAt = ToText(Main(u"日期框1"_qs).dateTime());
-    AddPageRecord(*DayName, parent, recordedAt, id);
-    Log(u"\r\n添加记录完成！"_qs);
+    LogAdded(AddPageRecord(*DayName, parent, recordedAt), u"\r\n添加记录完成！"_qs, u"\r\n添加记录失败："_qs);
     StartRebuild();
 }
 
@@ -99,9 +116,7 @@ void OnCreateRecord()
     DayName = DateOfPicker();
     const QString parent = ToText(GetTreeItemData(Tree(), p));
     const QString recordedAt = ToText(Main(u"日期框1"_qs).dateTime());
-    const int id = NextId();
-    AddPageRecord(*DayName, parent, recordedAt, id);
-    Log(u"\r\n添加子记录完成！"_qs);
+    LogAdded(AddPageRecord(*DayName, parent, recordedAt), u"\r\n添加子记录完成！"_qs, u"\r\n添加子记录失败："_qs);
     StartRebuild();
 }
 
@@ -114,16 +129,19 @@ void OnDeleteRecord()
 {
     if (ShowMessageBox(u"删除此记录将不可恢复，您确定要删除吗？"_qs, 0x31, u"删除记录"_qs, MainWindowName) != MsgOk)
         return;
-    bool deleted = false;
+    QString line = u"\r\n删除记录完成！"_qs;
     {
         // The record found is the one deleted: no rebuild moves the position in between.
         RecordDatabaseLock lock;
-        if (FindSelectedRecord()) {
-            DeleteRecord();
-            PurgeDeletedRecords();
-            deleted = true;
+        if (!FindSelectedRecord()) {
+            // No record with the key says only that; any other reason is told.
+            line = u"\r\n删除记录失败"_qs;
+            if (LastDatabaseErrorCode() != DatabaseError::NoCurrentRecord)
+                line += u"："_qs + LastDatabaseError();
+        } else if (!DeleteRecord() || !PurgeDeletedRecords()) {
+            line = u"\r\n删除记录失败："_qs + LastDatabaseError();
         }
     }
-    Log(deleted ? u"\r\n删除记录完成！"_qs : u"\r\n删除记录失败"_qs);
+    Log(line);
     StartRebuild();
 }

@@ -8,3 +8,8 @@ void OnAddDay();
 void OnCreateRecord();
 void OnRecordDateChanged();
 void OnDeleteRecord();
+
+// The recipient field holds the whole address list, every other text field 20 bytes: an
+// address cut short would become the next mail's recipient. Call under a RecordDatabaseLock
+// before writing the field; false, with the database's reason, when it cannot be widened.
+bool KeepRecipientWhole();

@@ -1,6 +1,9 @@
 #pragma once
 // Hands out record numbers. The next number lives in the settings file ("rz" 自增值); every
 // operation reads and writes it under the counter's lock.
+// What NextRecordId gives once every number a record can carry has been handed out.
+constexpr int NoRecordNumberLeft = -1;
+
 class RecordIdCounter {
 public:
     RecordIdCounter();
@@ -12,6 +15,7 @@ public:
     virtual void DestroyRecordIdCounter();
     // A new counter sharing this one's lock.
     virtual RecordIdCounter *CopyRecordIdCounter() const;
+    // NoRecordNumberLeft, writing nothing, when no unused number is left.
     virtual int NextRecordId();
     virtual void ResetRecordId();
 

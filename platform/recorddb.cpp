@@ -114,6 +114,8 @@ ErrorState FromSqlite(int rc)
         return {DatabaseError::Damaged, DefaultText(DatabaseError::Damaged)};
     case SQLITE_FULL:
         return {DatabaseError::CannotWrite, kDiskFull};
+    case SQLITE_IOERR: // also a file past the size the system allows it
+        return {DatabaseError::Failed, u"读写数据库文件出错"_s};
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
@@ -1002,6 +1004,32 @@ QVariant ReadFieldOfDatabase(int position, const std::optional<QString> &alias)
         return {};
     }
     return ReadCurrentField(*db, position);
+}
+
+bool WidenTextField(const QString &name, int maxTextLength)
+{
+    RecordDatabaseLock lock;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    const auto field = std::find_if(db->fields.begin(), db->fields.end(), [&](const FieldDesc &f) { return f.name == name; });
+    if (field == db->fields.end())
+        return Fail(DatabaseError::NoSuchField);
+    if (field->type != FieldText)
+        return Fail(DatabaseError::InvalidValue);
+    if (field->maxTextLength >= maxTextLength)
+        return Succeed();
+    Statement st;
+    int rc = Prepare(db->conn.get(), u"UPDATE fields SET maxlen = ?1 WHERE name = ?2"_s, st);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int(st.get(), 1, maxTextLength);
+        BindText(st.get(), 2, name);
+        rc = StepDone(st.get());
+    }
+    if (rc != SQLITE_OK)
+        return FailSqlite(rc);
+    field->maxTextLength = maxTextLength;
+    return Succeed();
 }
 
 std::optional<qint64> LargestNumberInField(const QString &name)

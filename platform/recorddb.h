@@ -110,6 +110,10 @@ bool DeleteRecord();
 // Removes the flagged records from the file, compacts it and goes to the first record.
 bool PurgeDeletedRecords();
 
+// Lets the text field of the current database hold texts of up to maxTextLength bytes from
+// now on, in this file for good; never narrows it.
+bool WidenTextField(const QString &name, int maxTextLength);
+
 // The largest value of the field over every stored record, each read as a number (a text by
 // its leading number, 0 when it has none) and cut toward zero; {} when there is no record.
 std::optional<qint64> LargestNumberInField(const QString &name);

@@ -400,12 +400,30 @@ struct SlistDeleter {
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
+// What failed, in words the user can act on, with the server's refusal code when it gave one.
 QString CurlFailure(const QString &what, CURLcode rc, CURL *handle, const char *detail)
 {
     long reply = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply);
-    QString text = what + u"："_qs + QString::fromUtf8(*detail ? detail : curl_easy_strerror(rc));
-    if (reply > 0)
+    const QByteArray said(detail);
+    QString text;
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST: text = u"找不到邮件服务器"_qs; break;
+    case CURLE_COULDNT_CONNECT: text = u"无法连接邮件服务器"_qs; break;
+    case CURLE_OPERATION_TIMEDOUT: text = u"邮件服务器没有回应"_qs; break;
+    case CURLE_LOGIN_DENIED: text = u"邮件服务器拒绝登录"_qs; break;
+    case CURLE_PEER_FAILED_VERIFICATION: text = u"邮件服务器的证书无法验证"_qs; break;
+    case CURLE_SSL_CONNECT_ERROR: text = u"无法建立加密连接"_qs; break;
+    default:
+        if (said.startsWith("RCPT"))
+            text = u"邮件服务器拒绝收件人地址"_qs;
+        else if (said.startsWith("MAIL"))
+            text = u"邮件服务器拒绝发件人地址"_qs;
+        else
+            text = what + u"："_qs + QString::fromUtf8(said.isEmpty() ? curl_easy_strerror(rc) : detail);
+    }
+    // Only a refusal says something; a greeting's 220 does not.
+    if (reply >= 400)
         text += u"（服务器回复 "_qs + QString::number(reply) + u"）"_qs;
     return text;
 }

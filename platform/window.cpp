@@ -17,7 +17,11 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -687,41 +691,102 @@ void SetMessageBoxResponder(std::function<int(const QString &, int, const QStrin
     messageBoxResponder = std::move(responder);
 }
 
+namespace {
+
+// A box with its buttons and what each one answers; closing it counts as Cancel where
+// there is one.
+struct MessageBox {
+    QMessageBox *box = nullptr;
+    QHash<QAbstractButton *, int> results;
+    int closed = MsgOk;
+
+    int answer() const { return results.value(box->clickedButton(), closed); }
+};
+
+MessageBox BuildMessageBox(const QString &text, int flags, const QString &caption, QWidget *owner)
+{
+    MessageBox m;
+    m.box = new QMessageBox(owner);
+    m.box->setWindowTitle(caption);
+    m.box->setText(text);
+    switch (flags & 0xF0) {
+    case 0x10: m.box->setIcon(QMessageBox::Critical); break;
+    case 0x20: m.box->setIcon(QMessageBox::Question); break;
+    case 0x30: m.box->setIcon(QMessageBox::Warning); break;
+    case 0x40: m.box->setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Choice {
+        const char16_t *label;
+        int result;
+        QMessageBox::ButtonRole role;
+    };
+    QVector<Choice> choices;
+    switch (flags & 0x0F) {
+    case 1: choices = {{u"确定", MsgOk, QMessageBox::AcceptRole}, {u"取消", MsgCancel, QMessageBox::RejectRole}}; break;
+    case 2: choices = {{u"中止", 2, QMessageBox::RejectRole}, {u"重试", 3, QMessageBox::AcceptRole}, {u"忽略", 4, QMessageBox::AcceptRole}}; break;
+    case 3: choices = {{u"是", 5, QMessageBox::YesRole}, {u"否", 6, QMessageBox::NoRole}, {u"取消", MsgCancel, QMessageBox::RejectRole}}; break;
+    case 4: choices = {{u"是", 5, QMessageBox::YesRole}, {u"否", 6, QMessageBox::NoRole}}; break;
+    case 5: choices = {{u"重试", 3, QMessageBox::AcceptRole}, {u"取消", MsgCancel, QMessageBox::RejectRole}}; break;
+    default: choices = {{u"确定", MsgOk, QMessageBox::AcceptRole}}; break;
+    }
+    for (const Choice &c : choices)
+        m.results.insert(m.box->addButton(QString::fromUtf16(c.label), c.role), c.result);
+    m.closed = (flags & 0x0F) == 0 ? MsgOk : MsgCancel;
+    return m;
+}
+
+// Shown for a worker with no owner: the box blocks no window, and only the worker waits for
+// the answer while the user-interface thread goes on serving every window.
+int ShowFreeMessageBox(const QString &text, int flags, const QString &caption)
+{
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<int> result;
+        void give(int r)
+        {
+            const std::lock_guard lock(mutex);
+            if (!result)
+                result = r;
+            given.notify_all();
+        }
+    };
+    const auto answer = std::make_shared<Answer>();
+    const bool shown = RunOnUiThread([&] {
+        if (messageBoxResponder) {
+            answer->give(messageBoxResponder(text, flags, caption));
+            return;
+        }
+        const MessageBox m = BuildMessageBox(text, flags, caption, nullptr);
+        m.box->setAttribute(Qt::WA_DeleteOnClose);
+        m.box->setWindowModality(Qt::NonModal);
+        QObject::connect(m.box, &QDialog::finished, m.box, [m, answer] { answer->give(m.answer()); });
+        // Gone unanswered (the program ends): the worker is let go as if the box was closed.
+        QObject::connect(m.box, &QObject::destroyed, [answer, closed = m.closed] { answer->give(closed); });
+        m.box->show();
+    });
+    if (!shown)
+        return (flags & 0x0F) == 0 ? MsgOk : MsgCancel;
+    std::unique_lock lock(answer->mutex);
+    answer->given.wait(lock, [&] { return answer->result.has_value(); });
+    return *answer->result;
+}
+
+} // namespace
+
 int ShowMessageBox(const QString &text, int flags, const QString &caption, const QString &ownerWindow)
 {
+    if (ownerWindow.isEmpty() && !IsUiThread())
+        return ShowFreeMessageBox(text, flags, caption);
     return OnUi<int>([&] {
         if (messageBoxResponder)
             return messageBoxResponder(text, flags, caption);
-        QMessageBox box(FindWindowInstance(ownerWindow));
-        box.setWindowTitle(caption);
-        box.setText(text);
-        switch (flags & 0xF0) {
-        case 0x10: box.setIcon(QMessageBox::Critical); break;
-        case 0x20: box.setIcon(QMessageBox::Question); break;
-        case 0x30: box.setIcon(QMessageBox::Warning); break;
-        case 0x40: box.setIcon(QMessageBox::Information); break;
-        default: break;
-        }
-        struct Choice {
-            const char16_t *label;
-            int result;
-            QMessageBox::ButtonRole role;
-        };
-        QVector<Choice> choices;
-        switch (flags & 0x0F) {
-        case 1: choices = {{u"确定", MsgOk, QMessageBox::AcceptRole}, {u"取消", MsgCancel, QMessageBox::RejectRole}}; break;
-        case 2: choices = {{u"中止", 2, QMessageBox::RejectRole}, {u"重试", 3, QMessageBox::AcceptRole}, {u"忽略", 4, QMessageBox::AcceptRole}}; break;
-        case 3: choices = {{u"是", 5, QMessageBox::YesRole}, {u"否", 6, QMessageBox::NoRole}, {u"取消", MsgCancel, QMessageBox::RejectRole}}; break;
-        case 4: choices = {{u"是", 5, QMessageBox::YesRole}, {u"否", 6, QMessageBox::NoRole}}; break;
-        case 5: choices = {{u"重试", 3, QMessageBox::AcceptRole}, {u"取消", MsgCancel, QMessageBox::RejectRole}}; break;
-        default: choices = {{u"确定", MsgOk, QMessageBox::AcceptRole}}; break;
-        }
-        QHash<QAbstractButton *, int> results;
-        for (const Choice &c : choices)
-            results.insert(box.addButton(QString::fromUtf16(c.label), c.role), c.result);
-        box.exec();
-        // Closing the box counts as Cancel where there is one.
-        return results.value(box.clickedButton(), (flags & 0x0F) == 0 ? MsgOk : MsgCancel);
+        // Modal to its owner; with none, on the user-interface thread, to the program's windows.
+        const MessageBox m = BuildMessageBox(text, flags, caption, FindWindowInstance(ownerWindow));
+        const std::unique_ptr<QMessageBox> owned(m.box);
+        m.box->exec();
+        return m.answer();
     });
 }
 

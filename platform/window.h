@@ -276,6 +276,9 @@ bool AppendEditText(const Unit &editBox, const QString &text);
 // ---- message boxes ----
 // Flags as the Windows message box takes them (low nibble buttons, 0x30 exclamation …).
 // The result names the pressed button: 0 OK, 1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No.
+// A box is modal to its owner; one without an owner is modal to the program's windows when
+// asked for on the user-interface thread, and blocks no window when asked for on a worker,
+// which alone waits for the answer.
 constexpr int MsgOk = 0;
 constexpr int MsgCancel = 1;
 int ShowMessageBox(const QString &text, int flags, const QString &caption, const QString &ownerWindow = {});

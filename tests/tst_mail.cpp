@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "export/mail.h"
 #include "export/snapshot.h"
+#include "logbook/record_commands.h"
 #include "logbook/record_tree.h"
 #include "logbook/tree_text.h"
 #include "platform/files.h"
@@ -23,7 +24,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QAbstractButton>
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -198,16 +203,8 @@ class MailTest : public QObject {
         return out;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void answerBoxes()
     {
-        testenv::Prepare(0.0);
-        RegisterWindowTemplates();
-        script_ = QFINDTESTDATA("support/smtp_server.py");
-        QProcess probe;
-        probe.start(Python, {u"-c"_qs, u"import aiosmtpd"_qs});
-        haveServer_ = !script_.isEmpty() && probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit &&
-                      probe.exitCode() == 0;
         SetMessageBoxResponder([this](const QString &text, int flags, const QString &caption) {
             boxes_.push_back({text, flags, caption});
             if (flags != 1)
@@ -218,6 +215,19 @@ private Q_SLOTS:
                 onConfirm_();
             return answer_;
         });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testenv::Prepare(0.0);
+        RegisterWindowTemplates();
+        script_ = QFINDTESTDATA("support/smtp_server.py");
+        QProcess probe;
+        probe.start(Python, {u"-c"_qs, u"import aiosmtpd"_qs});
+        haveServer_ = !script_.isEmpty() && probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit &&
+                      probe.exitCode() == 0;
+        answerBoxes();
     }
 
     void cleanupTestCase() { SetMessageBoxResponder({}); }
@@ -290,29 +300,39 @@ private Q_SLOTS:
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QStringList>("delivered"); // envelope recipients; empty: nothing sent
         QTest::addColumn<bool>("pictureBlocked");   // the snapshot cannot write; an older picture lies there
+        QTest::addColumn<QString>("reason");        // told after the failure line
 
         const QString boss = u"boss@example.com"_qs;
         QTest::newRow("right password")
-            << u"auth"_qs << Password << boss << true << true << QStringList{boss} << false;
+            << u"auth"_qs << Password << boss << true << true << QStringList{boss} << false << QString();
         QTest::newRow("three addresses by , and ;")
             << u"auth"_qs << Password << u"boss@example.com; clerk@example.com,third@example.com"_qs << true << true
-            << QStringList{boss, u"clerk@example.com"_qs, u"third@example.com"_qs} << false;
+            << QStringList{boss, u"clerk@example.com"_qs, u"third@example.com"_qs} << false << QString();
         QTest::newRow("confirmation cancelled")
-            << u"auth"_qs << Password << boss << false << false << QStringList{} << false;
-        QTest::newRow("wrong password") << u"auth"_qs << u"wrong"_qs << boss << true << false << QStringList{} << false;
-        QTest::newRow("server offers no login")
-            << u"noauth"_qs << Password << boss << true << false << QStringList{} << false;
-        QTest::newRow("server unreachable") << u"gone"_qs << Password << boss << true << false << QStringList{} << false;
-        QTest::newRow("no answer within the time-out")
-            << u"silent"_qs << Password << boss << true << false << QStringList{} << false;
+            << u"auth"_qs << Password << boss << false << false << QStringList{} << false << QString();
+        QTest::newRow("wrong password") << u"auth"_qs << u"wrong"_qs << boss << true << false << QStringList{} << false
+                                        << u"邮件服务器拒绝登录（服务器回复 535）"_qs;
+        QTest::newRow("server offers no login") << u"noauth"_qs << Password << boss << true << false << QStringList{}
+                                                << false << u"邮件服务器不提供登录"_qs;
+        QTest::newRow("server unreachable") << u"gone"_qs << Password << boss << true << false << QStringList{} << false
+                                            << u"无法连接邮件服务器"_qs;
+        QTest::newRow("no answer within the time-out") << u"silent"_qs << Password << boss << true << false
+                                                       << QStringList{} << false << u"邮件服务器没有回应"_qs;
+        QTest::newRow("TLS refused: certificate does not verify")
+            << u"tls"_qs << Password << boss << true << false << QStringList{} << false
+            << u"邮件服务器的证书无法验证"_qs;
         QTest::newRow("recipient with CR/LF") << u"auth"_qs << Password << u"boss@example.com\r\nBcc: spy@example.com"_qs
-                                              << true << true << QStringList{} << false;
+                                              << true << true << QStringList{} << false << u"邮件地址含有控制字符"_qs;
         QTest::newRow("recipient only spaces")
-            << u"auth"_qs << Password << u"   "_qs << true << true << QStringList{} << false;
-        QTest::newRow("malformed recipient")
-            << u"auth"_qs << Password << u"boss at example.com"_qs << true << true << QStringList{} << false;
+            << u"auth"_qs << Password << u"   "_qs << true << true << QStringList{} << false << u"没有收件人"_qs;
+        QTest::newRow("malformed recipient") << u"auth"_qs << Password << u"boss at example.com"_qs << true << true
+                                             << QStringList{} << false << u"邮件地址无效：boss at example.com"_qs;
+        QTest::newRow("address refused by the server")
+            << u"auth"_qs << Password << u"refused@example.com"_qs << true << true << QStringList{} << false
+            << u"邮件服务器拒绝收件人地址（服务器回复 550）"_qs;
         // No mail without its picture, and never an older one in its place.
-        QTest::newRow("picture not written") << u"auth"_qs << Password << boss << true << true << QStringList{} << true;
+        QTest::newRow("picture not written") << u"auth"_qs << Password << boss << true << true << QStringList{}
+                                             << true << u"截图没有保存"_qs;
     }
 
     void sendOutcome()
@@ -324,9 +344,12 @@ private Q_SLOTS:
         QFETCH(bool, connects);
         QFETCH(QStringList, delivered);
         QFETCH(bool, pictureBlocked);
+        QFETCH(QString, reason);
         needServer();
         SmtpTestServer server;
         QVERIFY(server.start(script_, mode == u"gone" ? u"auth"_qs : mode));
+        if (server.port == 0)
+            QSKIP("no openssl command to make the server's certificate");
         SetSmtpPortForTest(server.port);
         if (mode == u"gone")
             server.stop();
@@ -342,9 +365,9 @@ private Q_SLOTS:
 
         const bool sent = !delivered.isEmpty();
         QString tail;
+        const QString failed = FailedLine + u"\r\n失败原因："_qs + reason;
         if (confirm)
-            tail = connects ? OpenedLine + (sent ? u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs : FailedLine)
-                            : FailedLine;
+            tail = connects ? OpenedLine + (sent ? u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs : failed) : failed;
         const QString added = Log().mid(before.size());
         QVERIFY2(added.endsWith(tail), qPrintable(added));
         // Before it at most the snapshot's own line.
@@ -362,9 +385,10 @@ private Q_SLOTS:
         if (mode == u"noauth")
             QVERIFY(server.events().contains(u"CONNECT"_qs));
 
+        // The recipient is stored whole, as confirmed.
         QStringList flagged{u"0"_qs, OldRecipient};
         if (sent)
-            flagged = QStringList{u"1"_qs, LeftText(recipient, 20)};
+            flagged = QStringList{u"1"_qs, recipient};
         QCOMPARE(MailFields(7), flagged);
         QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
         QVERIFY(!Main(u"图形按钮3_发送邮件"_qs).disabled());
@@ -422,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(a[u"filename"_qs].toString(), u"临时图片.png"_qs);
         QCOMPARE(a[u"content_type"_qs].toString(), u"image/png"_qs);
         QCOMPARE(QByteArray::fromBase64(a[u"data"_qs].toString().toLatin1()), pictureAtConfirm_);
-        QCOMPARE(MailFields(7), (QStringList{u"1"_qs, LeftText(recipient, 20)}));
+        QCOMPARE(MailFields(7), (QStringList{u"1"_qs, recipient}));
     }
 
     // What the user selects, types or snapshots while the send goes on changes nothing of it:
@@ -486,6 +510,82 @@ private Q_SLOTS:
         QCOMPARE(MailFields(7), (QStringList{u"1"_qs, recipient}));
         QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
         QVERIFY(Log().endsWith(u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs));
+    }
+
+    // A real click on the tree while a confirmation is open. The mail's box has no owner: the
+    // click goes through, and the mail still names, carries and flags the record its picture
+    // shows. The delete's box is owned by the main window, which waits for it.
+    void clickOnTheTreeWhileAConfirmationIsOpen_data()
+    {
+        QTest::addColumn<bool>("mail");
+        QTest::newRow("mail confirmation, no owner") << true;
+        QTest::newRow("delete confirmation, owned by the main window") << false;
+    }
+
+    void clickOnTheTreeWhileAConfirmationIsOpen()
+    {
+        QFETCH(bool, mail);
+        SmtpTestServer server;
+        if (mail) {
+            needServer();
+            QVERIFY(server.start(script_, u"auth"_qs));
+            SetSmtpPortForTest(server.port);
+        }
+        prepareBook();
+        QTreeWidget *tree = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == MainWindowName)
+                tree = w->findChild<QTreeWidget *>(u"树型框1"_qs);
+        QVERIFY(tree);
+        tree->expandAll();
+
+        // Real boxes, answered by a click on their OK button.
+        SetMessageBoxResponder({});
+        const auto restore = qScopeGuard([this] { answerBoxes(); });
+        int indexWhileOpen = -2;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QMessageBox *box = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    box = b;
+            if (!box)
+                return;
+            poll.stop();
+            // Delivered as the window system delivers a click, so that modality applies.
+            QWidget *top = tree->window();
+            const QRect item = tree->visualItemRect(tree->topLevelItem(0)->child(1));
+            const QPoint at = tree->viewport()->mapTo(top, QPoint(item.left() + 8, item.center().y()));
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+            indexWhileOpen = Tree.currentIndex();
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == u"确定"_qs)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        poll.start(5);
+
+        if (mail) {
+            send(u"boss@example.com"_qs);
+        } else {
+            OnDeleteRecord();
+            WaitForWorkers();
+        }
+
+        QCOMPARE(indexWhileOpen, mail ? 2 : 1);
+        if (mail) {
+            const QVector<QJsonObject> messages = server.messages();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages[0][u"subject"_qs].toString().endsWith(u"[7]上报文件"_qs));
+            QCOMPARE(Strings(messages[0][u"rcpt_tos"_qs]), QStringList{u"boss@example.com"_qs});
+            QCOMPARE(MailFields(7), (QStringList{u"1"_qs, u"boss@example.com"_qs}));
+            QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
+            QVERIFY(Log().endsWith(u"\r\n向boss@example.com发送邮件成功！"_qs));
+        } else {
+            // The record asked about is the one deleted.
+            QVERIFY(MailFields(7).isEmpty());
+            QCOMPARE(MailFields(8), (QStringList{u"0"_qs, OldRecipient}));
+            QVERIFY(Log().endsWith(u"\r\n删除记录完成！"_qs));
+        }
     }
 
     // A second click before the first send has ended waits for it.

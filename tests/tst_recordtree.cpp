@@ -359,14 +359,14 @@ private Q_SLOTS:
         OnTreeRightButtonUp();
         waitForRebuilds();
         QCOMPARE(menusShown_, 1);
-        QCOMPARE(StoredRecords(), QStringList{u"2021.3.5|0|0"_qs});
+        // A day needs a month to be filed under: nothing is stored.
+        QVERIFY(StoredRecords().isEmpty());
         menuChoice_ = u"AddMonthMenuItem"_qs;
-        OnTreeRightButtonUp(); // still empty: the day has no parent in the tree
+        OnTreeRightButtonUp();
         AddMonthRecord();
         waitForRebuilds();
-        QCOMPARE(StoredRecords(), (QStringList{u"2021.3.5|0|0"_qs, u"New|-1|1"_qs, u"New|-1|2"_qs}));
-        // Item 0 is now the first month (value 1); the day 0 names it not, so it stays hidden.
-        QCOMPARE(Shape(), (QStringList{u"1:1"_qs, u"1:2"_qs}));
+        QCOMPARE(StoredRecords(), (QStringList{u"New|-1|0"_qs, u"New|-1|1"_qs}));
+        QCOMPARE(Shape(), (QStringList{u"1:0"_qs, u"1:1"_qs}));
     }
 
     void dateChangeSetsDayName()

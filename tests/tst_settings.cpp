@@ -487,7 +487,9 @@ private Q_SLOTS:
         save();
         QCOMPARE(Ini(u"1.0"_qs, u"工程名称"_qs), u"只存设置"_qs);
         QCOMPARE(StoredRecord(1)[2], u"work New"_qs);
-        QVERIFY(Log().endsWith(u"\r\n记录修改完成！"_qs));
+        // No record was written, and the log says so.
+        QVERIFY2(Log().endsWith(u"\r\n设置已保存，记录未保存：没有找到选中的记录"_qs), qPrintable(Log()));
+        QVERIFY(!Log().contains(u"记录修改完成"_qs));
     }
 
     void failedSettingsWriteIsReported_data()

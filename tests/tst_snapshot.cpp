@@ -400,6 +400,29 @@ private Q_SLOTS:
         QCOMPARE(Log().count(Done), 2);
     }
 
+    // A click on another item while the page waits: the picture keeps the name of the record
+    // it shows, and the other record's picture is left alone.
+    void selectionChangedBeforeTheFileIsWritten()
+    {
+        Store({{u"甲"_qs, u"-1"_qs, 0, u"1"_qs}, {u"乙"_qs, u"-1"_qs, 1, u"0"_qs}});
+        rebuild();
+        Tree.setCurrentIndex(1);
+        OnSnapshotClicked();
+        QVERIFY(pageGone());
+        const QByteArray second = Bytes(Folder() + u"/乙.png"_qs);
+        QCOMPARE(CountPixels(QImage::fromData(second, "PNG"), IsStampRed), 0);
+
+        Tree.setCurrentIndex(0);
+        SetTimeScale(0.2); // the page stays up 100 ms
+        QTimer::singleShot(20, [] { Tree.setCurrentIndex(1); });
+        OnSnapshotClicked();
+        QVERIFY(pageGone());
+        QCOMPARE(Tree.currentIndex(), 1);
+        QCOMPARE(FolderEntries(), Sorted({u"甲.png"_qs, u"乙.png"_qs, u"临时图片.png"_qs}));
+        QVERIFY(CountPixels(QImage::fromData(Bytes(Folder() + u"/甲.png"_qs), "PNG"), IsStampRed) > 50);
+        QCOMPARE(Bytes(Folder() + u"/乙.png"_qs), second);
+    }
+
     void failuresAreLoggedAsFailures_data()
     {
         QTest::addColumn<QString>("blocked"); // what stands in the way, as a folder or file

@@ -4,6 +4,7 @@
 #include "export/word_export.h"
 #include "logbook/record_tree.h"
 #include "logbook/tree_text.h"
+#include "platform/files.h"
 #include "platform/object.h"
 #include "platform/recorddb.h"
 #include "platform/runtime.h"
@@ -358,7 +359,7 @@ private Q_SLOTS:
             << QStringList{u"施工日志"_qs, u"******工程项目部"_qs, line1, Rule, u"a{b}c\\d\te 😀 ¥"_qs, QString(),
                            Rule, u"遇到的问题"_qs, u"下雨停工"_qs, Rule, tail, Rule};
         QTest::newRow("no item current")
-            << -1 << QString() << QString() << u".doc"_qs
+            << -1 << QString() << QString() << u"未命名.doc"_qs
             << QStringList{u"施工日志"_qs, u"******工程项目部"_qs, line1, Rule, u"浇筑混凝土"_qs, QString(), Rule,
                            u"遇到的问题"_qs, u"下雨停工"_qs, Rule, tail, Rule};
     }
@@ -454,7 +455,7 @@ private Q_SLOTS:
         QTest::newRow("way up") << u"../../逃出"_qs << u"_._逃出.doc"_qs;
         QTest::newRow("separators") << u"a\\b/c"_qs << u"a_b_c.doc"_qs;
         QTest::newRow("dots only") << u".."_qs << u"未命名.doc"_qs;
-        QTest::newRow("spaces only") << u"   "_qs << u".doc"_qs;
+        QTest::newRow("spaces only") << u"   "_qs << u"未命名.doc"_qs;
         QTest::newRow("control characters") << u"日\t志\x01\x7F"_qs << u"日志.doc"_qs;
         QTest::newRow("reserved characters") << u"a:b*c?\"<>|"_qs << u"a_b_c_____.doc"_qs;
         QTest::newRow("device name") << u"con"_qs << u"_con.doc"_qs;
@@ -494,29 +495,37 @@ private Q_SLOTS:
         QCOMPARE(LiveWordDocumentCount(), 0);
     }
 
+    // Nothing is shown, and the log says why.
     void nothingShownWithoutADocument_data()
     {
         QTest::addColumn<bool>("wordAvailable");
-        QTest::addColumn<bool>("fileBlocked");
-        QTest::newRow("Word missing") << false << false;
-        QTest::newRow("file cannot be written") << true << true;
+        QTest::addColumn<QString>("blocked"); // made a folder, or a file when it ends without "/"
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Word missing") << false << QString() << u"\r\n导出文档失败：无法打开日志.doc"_qs;
+        QTest::newRow("file cannot be written") << true << u"导出文档/日志.doc/"_qs
+                                                << u"\r\n导出文档失败：无法写入日志.doc"_qs;
+        QTest::newRow("export folder is a file") << true << u"导出文档"_qs << u"\r\n导出文档失败：无法写入日志.doc"_qs;
     }
 
     void nothingShownWithoutADocument()
     {
         QFETCH(bool, wordAvailable);
-        QFETCH(bool, fileBlocked);
+        QFETCH(QString, blocked);
+        QFETCH(QString, line);
         OnlyItem(u"日志"_qs);
         SetWordAvailableForTest(wordAvailable);
-        if (fileBlocked)
-            QVERIFY(QDir().mkpath(ExportFolder() + u"/日志.doc"_qs));
+        const QDir run(GetRunDirectory());
+        if (blocked.endsWith(u'/'))
+            QVERIFY(run.mkpath(blocked));
+        else if (!blocked.isEmpty())
+            QVERIFY(WriteBytesToFile(run.filePath(blocked), "a file, not a folder"));
         const QString log = Main(u"编辑框_日志"_qs).content();
         ExportRecordToWord();
         QVERIFY(opened_.isEmpty());
         QVERIFY(!WordDocumentHolder->object);
         QVERIFY(!Main(u"图形按钮4_word文档"_qs).disabled());
-        QCOMPARE(Main(u"编辑框_日志"_qs).content(), log);
-        if (!fileBlocked)
+        QCOMPARE(Main(u"编辑框_日志"_qs).content(), log + line);
+        if (blocked.isEmpty())
             QCOMPARE(Bytes(ExportFolder() + u"/日志.doc"_qs), BlankWordTemplate());
     }
 

@@ -204,6 +204,7 @@ void OnSaveSettings()
 
     const auto fields = RecordFieldsOfPanel();
     QString recordFailure;
+    QString recordNotFound;
     {
         // One hold across the write and the reopening: no rebuild or mail on a worker may
         // move the position in between or find the database closed.
@@ -216,6 +217,9 @@ void OnSaveSettings()
                         recordFailure = u"记录无法写入"_qs;
                 }
             }
+        } else {
+            recordNotFound = LastDatabaseErrorCode() == DatabaseError::NoCurrentRecord ? u"没有找到选中的记录"_qs
+                                                                                        : LastDatabaseError();
         }
         CloseDatabase();
         OpenRecordDatabase();
@@ -226,6 +230,8 @@ void OnSaveSettings()
     // A write that did not reach the disk is not reported as done.
     if (!recordFailure.isEmpty() || !settingsFailure.isEmpty())
         Log(u"\r\n记录修改失败："_qs + (recordFailure.isEmpty() ? settingsFailure : recordFailure));
+    else if (!recordNotFound.isEmpty())
+        Log(u"\r\n设置已保存，记录未保存："_qs + recordNotFound);
     else
         Log(u"\r\n记录修改完成！"_qs);
 }

@@ -6,6 +6,8 @@ Prints "READY <host> <port>" once it listens (the port is chosen by the system),
 accepts is written, decoded by Python's email package, to <out>/msg-<n>.json; connections
 and logins go to <out>/events.log, one per line. Passwords are never written.
 
+Any recipient "refused@..." is refused with 550.
+
 Modes: auth (AUTH offered in clear and required), noauth (no AUTH offered, anyone may
 send), silent (takes connections and never answers), tls (STARTTLS with a self-signed
 certificate made by the openssl command, AUTH only after it; prints "NOTLS" without openssl).
@@ -55,6 +57,12 @@ class Recorder:
     def __init__(self, out):
         self.out = out
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith("refused@"):
+            return "550 5.1.1 mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         raw = envelope.original_content or envelope.content
