@@ -15,13 +15,15 @@ struct FaceMapping {
 
 // Song and Fangsong are serif faces, Kai and Li are brush faces, Yahei is a sans face.
 // No clerical (Li) face is packaged for Debian; LXGW WenKai, a brush face, stands in for it.
+// Yahei goes to WenQuanYi Micro Hei: Noto Sans CJK's glyphs fill the whole character height,
+// so three lines of 14 px bold cannot stand whole in the settings heading's 41 pixels.
 const FaceMapping mappings[] = {
     {u"宋体", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
     {u"SimSun", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
     {u"楷体", {"AR PL UKai CN", "LXGW WenKai", nullptr}},
     {u"隶书", {"LXGW WenKai", "AR PL UKai CN", nullptr}},
     {u"仿宋", {"cwTeX Q Fangsong Medium", "cwTeXFangSong", "AR PL UMing CN"}},
-    {u"微软雅黑", {"Noto Sans CJK SC", "WenQuanYi Zen Hei", nullptr}},
+    {u"微软雅黑", {"WenQuanYi Micro Hei", "Noto Sans CJK SC", nullptr}},
     {u"Calibri", {"Carlito", "Noto Sans", nullptr}},
     {u"Verdana", {"DejaVu Sans", nullptr, nullptr}},
 };

@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -88,7 +88,81 @@ void SetBothGroups(QPalette &pal, QPalette::ColorRole role, const QColor &c)
     pal.setColor(QPalette::Inactive, role, c);
     pal.setColor(QPalette::Disabled, role, c);
 }
+
+int PixelHeight(const QFont &font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+// Top and bottom of the glyphs a line is centred on, relative to the baseline: a CJK
+// ideograph in the CJK faces, capitals and descenders in a Latin face.
+QRectF ReferenceInk(const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    return fm.inFont(QChar(0x56FD)) ? fm.tightBoundingRect(QStringLiteral("\u56FD")) : fm.tightBoundingRect(QStringLiteral("Hg"));
+}
 } // namespace
+
+qreal LinePitch(const QFont &font)
+{
+    return PixelHeight(font);
+}
+
+qreal BaselineIn(const QFont &font, qreal pitch)
+{
+    const QRectF ink = ReferenceInk(font);
+    return pitch / 2 - (ink.top() + ink.bottom()) / 2;
+}
+
+void DrawUnitText(QPainter &painter, const QRect &box, Qt::Alignment horizontal, const QString &text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    lines.replace(u'\n', QChar::LineSeparator);
+    lines.replace(u'\r', QChar::LineSeparator);
+    const QFont font = painter.font();
+    QTextLayout layout(lines, font, painter.device());
+    QTextOption option(horizontal);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    auto layOut = [&](qreal pitch) {
+        const qreal baseline = BaselineIn(font, pitch);
+        int count = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(box.width());
+            line.setPosition(QPointF(0, count * pitch + baseline - line.ascent()));
+            ++count;
+        }
+        layout.endLayout();
+        return count;
+    };
+    qreal pitch = LinePitch(font);
+    int count = layOut(pitch);
+    // Lines that do not fit one character height apart close up to fill the box.
+    if (count > 1 && count * pitch > box.height()) {
+        pitch = qreal(box.height()) / count;
+        count = layOut(pitch);
+    }
+    const qreal top = box.top() + (box.height() - count * pitch) / 2;
+    layout.draw(&painter, QPointF(box.left(), std::round(top)));
+}
+
+void PlaceLineText(QLineEdit *edit)
+{
+    // The box puts the top of its text line one pixel below the top margin when aligned to
+    // the top; the margin moves that line so its baseline lands where a label's would.
+    const QFont font = edit->font();
+    const QFontMetrics fm(font);
+    const int height = edit->height();
+    const qreal baseline = (height - LinePitch(font)) / 2 + BaselineIn(font, LinePitch(font));
+    const int top = int(std::lround(baseline)) - fm.ascent() - 1;
+    const QMargins m = edit->textMargins();
+    if (m.top() != top || m.bottom() != -fm.height())
+        edit->setTextMargins(m.left(), top, m.right(), -fm.height());
+    const Qt::Alignment horizontal = edit->alignment() & Qt::AlignHorizontal_Mask;
+    edit->setAlignment(horizontal | Qt::AlignTop);
+}
 
 // ---- UnitBase: the properties every widget unit shares ----
 
@@ -159,7 +233,11 @@ QVariant EditLine::get(Prop p)
 bool EditLine::set(Prop p, const QVariant &v)
 {
     switch (p) {
-    case Prop::Content: setText(v.toString()); return true;
+    case Prop::Content:
+        setText(v.toString());
+        // Text set by the program shows from its start, as a record's address should.
+        setCursorPosition(0);
+        return true;
     case Prop::ReadOnly: setReadOnly(v.toBool()); return true;
     default: return UnitBase::set(p, v);
     }
@@ -173,6 +251,19 @@ void EditLine::paintEvent(QPaintEvent *e)
     QPainter p(this);
     p.setPen(QColor(0x5a, 0x5a, 0x5a));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void EditLine::resizeEvent(QResizeEvent *e)
+{
+    QLineEdit::resizeEvent(e);
+    PlaceLineText(this);
+}
+
+void EditLine::changeEvent(QEvent *e)
+{
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        PlaceLineText(this);
 }
 
 void EditLine::applyColors()
@@ -208,6 +299,7 @@ bool EditText::set(Prop p, const QVariant &v)
     case Prop::Content:
         setPlainText(FromWindowsText(v.toString()));
         applyAlignment();
+        applyLineHeight();
         return true;
     case Prop::ReadOnly: setReadOnly(v.toBool()); return true;
     default: return UnitBase::set(p, v);
@@ -224,6 +316,32 @@ void EditText::appendText(const QString &windowsText)
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+// One pixel more than the labels' pitch: a status log of 41 pixels then shows three whole
+// lines when it scrolls to its newest.
+void EditText::applyLineHeight()
+{
+    QTextBlockFormat format;
+    format.setLineHeight(LinePitch(font()) + 1, QTextBlockFormat::FixedHeight);
+    // A look, not an edit: no content change to report, and no step for Ctrl+Z to take back
+    // in a box that has none yet.
+    const QSignalBlocker blocker(this);
+    const bool fresh = document()->availableUndoSteps() == 0;
+    if (fresh)
+        document()->setUndoRedoEnabled(false);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
+    if (fresh)
+        document()->setUndoRedoEnabled(true);
+}
+
+void EditText::changeEvent(QEvent *e)
+{
+    QTextEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        applyLineHeight();
 }
 
 void EditText::applyAlignment()
@@ -373,7 +491,7 @@ void LabelWidget::paintEvent(QPaintEvent *)
         painter.drawPixmap(rect(), picture_);
     painter.setFont(font());
     painter.setPen(textColor == DefaultColor ? QColor(Qt::black) : FromBgr(textColor));
-    painter.drawText(rect(), int(ToQt(align) | Qt::AlignVCenter | Qt::TextWordWrap), caption_);
+    DrawUnitText(painter, rect(), ToQt(align), caption_);
 }
 
 // ---- picture button ----
@@ -456,6 +574,26 @@ QVariant DatePickerWidget::get(Prop p)
     return UnitBase::get(p);
 }
 
+void DatePickerWidget::resizeEvent(QResizeEvent *e)
+{
+    QDateTimeEdit::resizeEvent(e);
+    placeDigits();
+}
+
+void DatePickerWidget::changeEvent(QEvent *e)
+{
+    QDateTimeEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        placeDigits();
+}
+
+// The style keeps a margin round the field that leaves too little height for the digits.
+void DatePickerWidget::placeDigits()
+{
+    lineEdit()->setGeometry(rect());
+    PlaceLineText(lineEdit());
+}
+
 bool DatePickerWidget::set(Prop p, const QVariant &v)
 {
     if (p == Prop::DateTime) {
@@ -466,22 +604,6 @@ bool DatePickerWidget::set(Prop p, const QVariant &v)
 }
 
 // ---- tree box ----
-
-namespace {
-// Item texts push the record number out of sight with a run of spaces sized for the
-// half-width spaces of the Windows CJK faces; the faces here have far narrower spaces.
-class TreeItemDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->text.replace(u' ', QChar(0x2002));
-    }
-};
-} // namespace
 
 TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
 {
@@ -494,7 +616,7 @@ TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
     setIconSize(QSize(16, 15));
     setIndentation(16);
     header()->setStretchLastSection(true);
-    setItemDelegate(new TreeItemDelegate(this));
+    ApplyClassicTreeLook(this);
 }
 
 int TreeWidget::indexOf(QTreeWidgetItem *item) const

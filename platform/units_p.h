@@ -18,6 +18,9 @@
 
 #include <memory>
 
+class QPainter;
+class QTreeView;
+
 namespace platform {
 
 class WindowInstance;
@@ -25,6 +28,20 @@ class WindowInstance;
 QColor FromBgr(int bgr);
 int ToBgr(const QColor &c);
 QPixmap PixmapFromBytes(const QByteArray &bytes);
+
+// Lines of text are set one character height apart and centred on the CJK glyphs, as the
+// Windows faces of the templates set them; the replacement faces carry half as much again
+// of ascent and descent, which cut the templates' small boxes.
+qreal LinePitch(const QFont &font);
+// Distance from a line's top to its baseline when lines are `pitch` apart.
+qreal BaselineIn(const QFont &font, qreal pitch);
+// Draws wrapped text in the box, lines LinePitch apart, the block centred vertically.
+void DrawUnitText(QPainter &painter, const QRect &box, Qt::Alignment horizontal, const QString &text);
+// Places a single-line box's text on the same baseline a label of its height would use.
+void PlaceLineText(QLineEdit *edit);
+// Classic tree look: dotted lines, lines at the root and boxed +/- buttons in the view's colours,
+// and the record number's run of spaces drawn wide enough to stay out of sight.
+void ApplyClassicTreeLook(QTreeView *view);
 
 // What every unit has: its name, its window, and property access by role.
 class UnitBase {
@@ -64,6 +81,8 @@ public:
 protected:
     void applyColors() override;
     void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
 };
 
 class EditText : public WidgetUnit<QTextEdit> {
@@ -77,6 +96,8 @@ public:
 protected:
     void applyColors() override;
     void applyAlignment();
+    void applyLineHeight();
+    void changeEvent(QEvent *e) override;
 };
 
 class PicBoxWidget : public WidgetUnit<QWidget> {
@@ -146,6 +167,13 @@ public:
     explicit DatePickerWidget(QWidget *parent);
     QVariant get(Prop p) override;
     bool set(Prop p, const QVariant &v) override;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void placeDigits();
 };
 
 class TreeWidget : public WidgetUnit<QTreeWidget> {

@@ -5,6 +5,8 @@
 #include "platform/units_p.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFile>
@@ -99,6 +101,34 @@ QByteArray AssetBytes(const QString &assetName)
     return file.readAll();
 }
 
+namespace {
+// An icon file holds each size in several colour depths; a window shows one image per size,
+// the deepest.
+QIcon IconFromBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    std::map<std::pair<int, int>, QImage> best;
+    auto rank = [](const QImage &image) { return std::pair(image.depth(), image.colorCount() == 0 ? 1 << 24 : image.colorCount()); };
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        const QImage image = reader.read();
+        if (image.isNull())
+            continue;
+        QImage &kept = best[{image.width(), image.height()}];
+        if (kept.isNull() || rank(image) > rank(kept))
+            kept = image;
+    }
+    QIcon icon;
+    for (const auto &[size, image] : best)
+        icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
+} // namespace
+
 WindowInstance *FindWindowInstance(const QString &name)
 {
     return Loaded().value(name).data();
@@ -122,12 +152,8 @@ WindowInstance::WindowInstance(const WindowTemplate &tpl) : tpl_(tpl)
         flags |= Qt::FramelessWindowHint;
     setWindowFlags(flags);
     backColor = ws.backColor;
-    if (!ws.icon.isEmpty()) {
-        QIcon icon;
-        for (const char *size : {"256", "48", "32", "16"})
-            icon.addPixmap(PixmapFromBytes(AssetBytes(ws.icon + QLatin1String("_") + QLatin1String(size) + QLatin1String(".png"))));
-        setWindowIcon(icon);
-    }
+    if (!ws.icon.isEmpty())
+        setWindowIcon(IconFromBytes(AssetBytes(ws.icon)));
     resize(ws.width, ws.height);
     move(ws.left, ws.top);
     if (ws.centred) {
@@ -178,7 +204,7 @@ UnitBase *WindowInstance::createUnit(const UnitSpec &s, QWidget *parent)
         if (s.multiLine) {
             auto *e = new EditText(parent);
             e->align = s.align;
-            e->setVerticalScrollBarPolicy(s.vScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            e->setVerticalScrollBarPolicy(s.vScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             if (s.border)
                 e->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -216,7 +216,7 @@ WindowTemplate MainWindowTemplate()
 {
     WindowTemplate t;
     t.window = {.name = MainWindowName, .title = u"Tavrolin"_qs, .left = 50, .top = 50, .width = 951,
-                .height = 700, .centred = true, .borderless = true, .backColor = 0x585858, .icon = u"app_icon"_qs,
+                .height = 700, .centred = true, .borderless = true, .backColor = 0x585858, .icon = u"app_icon.ico"_qs,
                 .enterMovesFocus = true, .escCloses = false, .dragAnywhere = true, .shownInTaskbar = true,
                 .popupMenu = u"TreePopupMenu"_qs,
                 .menuItems = {{u"AddMonthMenuItem"_qs, u"添加月"_qs},

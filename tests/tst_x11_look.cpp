@@ -1,0 +1,237 @@
+// What the open book looks like on a real X server: the classic tree with its lines and +/-
+// buttons, the memo boxes' scroll bars, the recipient box from its first character, the
+// program icon. With WORKLOG_SHOTS set to a folder, the screens are saved there as PNG files.
+#include "app/entry.h"
+#include "app/globals.h"
+#include "app/window_units.h"
+#include "logbook/record_tree.h"
+#include "platform/recorddb.h"
+#include "platform/runtime.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+#include "support/testenv.h"
+#include "windows/cover_window.h"
+#include "windows/main_window.h"
+#include "windows/settings_handlers.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QDir>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
+
+using namespace platform;
+
+namespace {
+const Unit Tree(MainWindowName, u"树型框1"_qs);
+const QString Address = u"wangweimin88@163.com"_qs;
+
+QWidget *MainWidget()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == MainWindowName)
+            return w;
+    return nullptr;
+}
+
+template <class W>
+W *MainChild(const QString &name)
+{
+    return MainWidget() ? MainWidget()->findChild<W *>(name) : nullptr;
+}
+
+QImage Screen()
+{
+    QWidget *w = MainWidget();
+    return w->screen()->grabWindow(0, w->x(), w->y(), w->width(), w->height()).toImage();
+}
+
+void Save(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("WORKLOG_SHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(image.save(QDir(folder).filePath(name)));
+}
+
+bool Near(const QColor &a, int bgr, int tolerance = 10)
+{
+    return qAbs(a.red() - (bgr & 0xFF)) <= tolerance && qAbs(a.green() - ((bgr >> 8) & 0xFF)) <= tolerance &&
+           qAbs(a.blue() - ((bgr >> 16) & 0xFF)) <= tolerance;
+}
+
+constexpr int TreeText = 0xC0C0C0;
+constexpr int TreeBack = 0x2A2621;
+constexpr int BoxFrame = 0x737370; // half way from the background to the text
+} // namespace
+
+class X11LookTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testenv::Prepare(0.2);
+        SetTemplateRegistrar(RegisterWindowTemplates);
+        RegisterWindowTemplates();
+        SetClockForTest([] { return QDateTime(QDate(2026, 12, 28), QTime(9, 30, 5)); });
+        InitGlobals();
+        QVERIFY(LoadWindow(MainWindowName));
+        QVERIFY(QTest::qWaitFor([] { return Main(u"时钟2"_qs).interval() == 0; }, 10000));
+        QVERIFY(QTest::qWaitForWindowExposed(MainWidget()));
+        WaitForWorkers();
+        QTest::qWait(1200);
+        Save(Screen(), u"screenshot.png"_qs);
+
+        {
+            RecordDatabaseLock lock;
+            QVERIFY(AddRecord({u"2026年12月"_qs, u"-1"_qs, QString(), QString(), QString(), u"2026年12月1日"_qs, 0,
+                               u"晴"_qs, u"6°C"_qs, QString(), u"0"_qs}));
+            QVERIFY(AddRecord({u"2026.12.27"_qs, u"0"_qs,
+                               u"基础垫层浇筑完成，钢筋班组进场绑扎底板钢筋。\r\n塔吊例行检查，运转正常。"_qs,
+                               u"部分钢筋进场检验报告未到，已催供货单位。"_qs, u"李工"_qs, u"2026年12月27日"_qs, 1,
+                               u"多云"_qs, u"4°C"_qs, Address, u"0"_qs}));
+            QVERIFY(AddRecord({u"2026.12.28"_qs, u"0"_qs, u"底板钢筋隐蔽验收。"_qs, QString(), u"李工"_qs,
+                               u"2026年12月28日"_qs, 2, u"晴"_qs, u"6°C"_qs, Address, u"1"_qs}));
+            QVERIFY(AddRecord({u"2027年1月"_qs, u"-1"_qs, QString(), QString(), QString(), u"2027年1月1日"_qs, 3,
+                               u"晴"_qs, u"5°C"_qs, QString(), u"0"_qs}));
+            QVERIFY(AddRecord({u"2027.1.2"_qs, u"3"_qs, u"复工。"_qs, QString(), u"李工"_qs, u"2027年1月2日"_qs, 4,
+                               u"晴"_qs, u"5°C"_qs, Address, u"0"_qs}));
+        }
+        LoadRecordTree();
+        ToggleCoverPage();
+        QVERIFY(QTest::qWaitFor([] { return !IsCreated(CoverWindowName); }, 10000));
+        ExpandTreeItem(Tree, 0);
+        Tree.setCurrentIndex(1);
+        QTest::qWait(1200);
+    }
+
+    void cleanupTestCase()
+    {
+        if (IsCreated(SettingsWindowName))
+            ToggleSettingsMode();
+        DestroyWindowOrUnit(MainWindowName);
+        QVERIFY(QTest::qWaitFor([] { return LoadedWindowCount() == 0; }, 10000));
+        WaitForWorkers();
+        FreeGlobalsAtExit();
+        SetClockForTest({});
+    }
+
+    // The open book: a month expanded with its lines, the +/- buttons boxed, no arrows.
+    void treeDrawsLinesAndButtons()
+    {
+        auto *view = MainChild<QTreeView>(Tree.name());
+        QVERIFY(view);
+        const QImage shot = Screen();
+        Save(shot, u"screenshot-open.png"_qs);
+        const QPoint origin = view->viewport()->mapTo(MainWidget(), QPoint(0, 0));
+        auto rowOf = [&](int row, const QModelIndex &parent = {}) {
+            return view->visualRect(view->model()->index(row, 0, parent)).translated(origin);
+        };
+        const int indent = view->indentation();
+        const QModelIndex month = view->model()->index(0, 0);
+        for (const auto &[row, open] : {std::pair{rowOf(0), true}, std::pair{rowOf(1), false}}) {
+            const QPoint c(row.left() - indent / 2, row.top() + row.height() / 2);
+            QVERIFY2(Near(shot.pixelColor(c.x() - 4, c.y()), BoxFrame, 24), qPrintable(shot.pixelColor(c.x() - 4, c.y()).name()));
+            QVERIFY2(Near(shot.pixelColor(c.x() + 4, c.y() - 2), BoxFrame, 24), "the box's right edge");
+            QVERIFY2(Near(shot.pixelColor(c.x() + 1, c.y()), TreeText, 24), "the minus stroke");
+            QCOMPARE(Near(shot.pixelColor(c.x(), c.y() - 2), TreeText, 24), !open); // the plus stroke
+        }
+        // The last day hangs on a dotted line from the month down to the middle of its row.
+        const QRect day = rowOf(1, month);
+        int above = 0, below = 0;
+        for (int y = day.top(); y <= day.bottom(); ++y)
+            (y < day.center().y() ? above : below) += !Near(shot.pixelColor(day.left() - indent / 2, y), TreeBack, 6);
+        QVERIFY2(above >= day.height() / 5 && below <= 1, qPrintable(QString::number(above) + u' ' + QString::number(below)));
+        int across = 0;
+        for (int x = day.left() - indent / 2 + 2; x < day.left(); ++x)
+            across += !Near(shot.pixelColor(x, day.top() + day.height() / 2), TreeBack, 6);
+        QVERIFY(across >= 2);
+    }
+
+    void memoBoxesShowTheirScrollBars()
+    {
+        for (const QString &name : {u"编辑框1_工作情况"_qs, u"编辑框1_问题"_qs}) {
+            auto *memo = MainChild<QTextEdit>(name);
+            QVERIFY(memo);
+            QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+            QVERIFY2(memo->verticalScrollBar()->isVisible(), qPrintable(name));
+        }
+        QVERIFY(!MainChild<QTextEdit>(u"编辑框_日志"_qs)->verticalScrollBar()->isVisible());
+    }
+
+    void recipientShowsTheAddressFromItsStart()
+    {
+        auto *box = MainChild<QLineEdit>(u"编辑框2_收件人"_qs);
+        QVERIFY(box);
+        QCOMPARE(box->text(), Address);
+        QVERIFY(box->fontMetrics().horizontalAdvance(Address) > box->width());
+        QCOMPARE(box->cursorPosition(), 0);
+        // The first character is in sight: ink near the box's left edge.
+        const QImage shot = Screen();
+        const QPoint at = box->mapTo(MainWidget(), QPoint(0, 0));
+        int ink = 0;
+        for (int x = at.x() + 2; x < at.x() + 9; ++x)
+            for (int y = at.y() + 2; y < at.y() + box->height() - 2; ++y)
+                ink += !Near(shot.pixelColor(x, y), TreeBack, 16);
+        QVERIFY(ink > 4);
+    }
+
+    // The icon file holds 256, 48, 32 and 16 pixels, each in 32, 8 and 4 bits, deepest first;
+    // the window shows the deepest of each size.
+    void windowIconIsTheProgramIcon()
+    {
+        QBuffer file;
+        file.setData(AssetBytes(u"app_icon.ico"_qs));
+        file.open(QIODevice::ReadOnly);
+        QImageReader reader(&file);
+        QCOMPARE(reader.imageCount(), 12);
+        const QIcon icon = MainWidget()->windowIcon();
+        QCOMPARE(icon.availableSizes().size(), 4);
+        for (int i = 0; i < 12; i += 3) {
+            QVERIFY(reader.jumpToImage(i));
+            const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(icon.pixmap(image.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
+        }
+    }
+
+    // Only the run that hides the record number is drawn wide; a title keeps its spaces.
+    void onlyTheNumbersRunIsDrawnWide()
+    {
+        auto *view = MainChild<QTreeView>(Tree.name());
+        QVERIFY(view);
+        const QString run(35, u' ');
+        auto width = [&](const QString &title) {
+            AddTreeItem(Tree, -1, title + run + u"[9]"_qs);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+            return view->itemDelegate()->sizeHint(option, last).width();
+        };
+        const QFontMetrics fm(view->font());
+        const int spaced = width(u"第 1 周"_qs);
+        const int closed = width(u"第1周"_qs);
+        QVERIFY2(qAbs(spaced - closed - 2 * fm.horizontalAdvance(u' ')) <= 1, qPrintable(QString::number(spaced - closed)));
+        QVERIFY(closed >= fm.horizontalAdvance(u"第1周"_qs) + 35 * fm.horizontalAdvance(QChar(0x2002)));
+        LoadRecordTree();
+        ExpandTreeItem(Tree, 0);
+        Tree.setCurrentIndex(1);
+    }
+
+    // The settings panel over the page, its help text whole (saved for the pictures).
+    void settingsPanelOpen()
+    {
+        ToggleSettingsMode();
+        QVERIFY(QTest::qWaitFor([] { return IsCreated(SettingsWindowName); }, 10000));
+        QTest::qWait(1200);
+        Save(Screen(), u"screenshot-settings.png"_qs);
+    }
+};
+
+QTEST_MAIN(X11LookTest)
+#include "tst_x11_look.moc"
