@@ -7,12 +7,38 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace platform {
 
 bool FileExists(const QString &path)
 {
     const QFileInfo info(NativePath(path));
     return info.exists() && info.isFile();
+}
+
+PathKind KindOfPath(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(NativePath(path));
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        return S_ISREG(st.st_mode) ? PathKind::File : PathKind::NotAFile;
+    if (errno != ENOENT)
+        return errno == EACCES || errno == ENOTDIR ? PathKind::Unreachable : PathKind::NotAFile;
+    // Nothing at the end of a link is still something in the way.
+    if (::lstat(native.constData(), &st) == 0)
+        return PathKind::NotAFile;
+    return PathKind::Missing;
+}
+
+bool MakePrivateDirectory(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(NativePath(path));
+    if (::mkdir(native.constData(), 0700) == 0)
+        return ::chmod(native.constData(), 0700) == 0; // the umask may have taken the owner's bits
+    return errno == EEXIST && QFileInfo(NativePath(path)).isDir();
 }
 
 bool MakeDirectory(const QString &path)
@@ -34,7 +60,7 @@ bool CopyFileTo(const QString &source, const QString &target)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QSaveFile out(NativePath(target));
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;
     char buffer[1 << 16];
     for (;;) {

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -143,13 +144,28 @@ qsizetype SectionEnd(const IniDocument &doc, qsizetype header)
     return qsizetype(i);
 }
 
+// Anything but a regular file is refused: a FIFO would block the caller in open() for good.
 bool ReadFileBytes(const QString &path, QByteArray *bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     *bytes = file.readAll();
     return file.error() == QFileDevice::NoError;
+}
+
+// Something is at the path, a dangling link included.
+bool PathTaken(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 // The rename is durable only once the folder's entry is on disk too.
@@ -166,7 +182,8 @@ void SyncFolder(const QString &filePath)
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The file holds the mail password: its owner's alone, whatever the umask.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -213,28 +230,27 @@ QString ReadIniText(const QString &file, const QString &section, const QString &
     return fallback;
 }
 
-bool WriteIniText(const QString &file, const QString &section, const QString &key,
-                  const QString &value)
+namespace {
+
+bool ValidEntry(const QString &section, const QString &key)
 {
-    if (!IsWritableName(section, u']') || !IsWritableName(key, u'=') || key.startsWith(u';')
-        || key.startsWith(u'['))
-        return false;
+    return IsWritableName(section, u']') && IsWritableName(key, u'=') && !key.startsWith(u';')
+        && !key.startsWith(u'[');
+}
+
+// Sets the key in doc; with onlyIfMissing a key already there, even an empty one, is kept.
+// True when doc changed.
+bool SetKey(IniDocument &doc, const QString &section, const QString &key, const QString &value,
+            bool onlyIfMissing)
+{
     QString oneLine = value;
     oneLine.remove(u'\r');
     oneLine.remove(u'\n');
-
-    const QString path = NativePath(file);
-    std::lock_guard guard(IniLock());
-    QByteArray bytes;
-    if (QFileInfo::exists(path) && !ReadFileBytes(path, &bytes))
-        return false;   // never replace a file we could not read
-    IniDocument doc = Parse(bytes);
-
     const qsizetype header = FindSection(doc, section);
     if (header < 0) {
         doc.lines.push_back(ParseLine(ToGbk(u'[' + section + u']')));
         doc.lines.push_back(ParseLine(ToGbk(key + u'=' + oneLine)));
-        return WriteFileAtomically(path, Serialize(doc));
+        return true;
     }
     const qsizetype end = SectionEnd(doc, header);
     qsizetype insertAt = header + 1;
@@ -243,14 +259,57 @@ bool WriteIniText(const QString &file, const QString &section, const QString &ke
         if (line.kind != LineKind::Key)
             continue;
         if (SameName(line.name, key)) {
+            if (onlyIfMissing)
+                return false;
             // Keeps the key spelled as the file has it.
             line = ParseLine(ToGbk(line.name + u'=' + oneLine));
-            return WriteFileAtomically(path, Serialize(doc));
+            return true;
         }
         insertAt = i + 1;
     }
     doc.lines.insert(doc.lines.begin() + insertAt, ParseLine(ToGbk(key + u'=' + oneLine)));
-    return WriteFileAtomically(path, Serialize(doc));
+    return true;
+}
+
+// Reads the file for changing it; false when it is there but cannot be read, since a file
+// we could not read is never replaced (nor a link followed to create one).
+bool LoadForChange(const QString &path, IniDocument *doc)
+{
+    QByteArray bytes;
+    if (PathTaken(path) && !ReadFileBytes(path, &bytes))
+        return false;
+    *doc = Parse(bytes);
+    return true;
+}
+
+// The entries set in one replacement of the file (none when nothing changes).
+bool ChangeFile(const QString &file, const QVector<IniEntry> &entries, bool onlyIfMissing)
+{
+    for (const IniEntry &e : entries)
+        if (!ValidEntry(e.section, e.key))
+            return false;
+    const QString path = NativePath(file);
+    std::lock_guard guard(IniLock());
+    IniDocument doc;
+    if (!LoadForChange(path, &doc))
+        return false;
+    bool changed = false;
+    for (const IniEntry &e : entries)
+        changed = SetKey(doc, e.section, e.key, e.value, onlyIfMissing) || changed;
+    return !changed || WriteFileAtomically(path, Serialize(doc));
+}
+
+} // namespace
+
+bool WriteIniText(const QString &file, const QString &section, const QString &key,
+                  const QString &value)
+{
+    return ChangeFile(file, {{section, key, value}}, false);
+}
+
+bool WriteMissingIniTexts(const QString &file, const QVector<IniEntry> &entries)
+{
+    return ChangeFile(file, entries, true);
 }
 
 } // namespace platform

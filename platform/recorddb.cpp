@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gbk.h"
+#include "platform/recorddb_checks.h"
 #include "platform/runtime.h"
 #include "platform/threads.h"
 
@@ -78,6 +79,7 @@ QString DefaultText(DatabaseError code)
     case DatabaseError::NoCurrentRecord: return u"没有当前记录"_s;
     case DatabaseError::FileMissing: return u"数据库文件不存在"_s;
     case DatabaseError::FileExists: return u"数据库文件已存在"_s;
+    case DatabaseError::NotAFile: return u"数据库文件不是普通文件"_s;
     case DatabaseError::AlreadyOpen: return u"数据库已经打开"_s;
     case DatabaseError::WrongPassword: return u"数据库密码不正确"_s;
     case DatabaseError::NotProtected: return u"数据库没有设置密码"_s;
@@ -332,8 +334,11 @@ std::optional<Opened> OpenFile(const QString &path, const std::optional<QString>
     const qint64 size = probe.size();
     probe.close();
 
+    // An empty file is no database at all, with or without a password.
+    if (size == 0)
+        return fail(DatabaseError::Damaged);
     // An encrypted file has no plain header; it is a whole number of cipher pages.
-    const bool plain = size == 0 || header == QByteArray("SQLite format 3\0", 16);
+    const bool plain = header == QByteArray("SQLite format 3\0", 16);
     const bool pageShaped = size >= kCipherPageSize && size % kCipherPageSize == 0;
     if (plain && password)
         return fail(DatabaseError::NotProtected);
@@ -361,9 +366,13 @@ std::optional<Opened> OpenFile(const QString &path, const std::optional<QString>
     QString answer;
     rc = QueryText(raw, u"SELECT count(*) FROM sqlite_master"_s, answer);
     if ((rc & 0xff) == SQLITE_NOTADB)
-        return fail(password ? DatabaseError::WrongPassword : DatabaseError::Damaged);
+        return fail(password && !HasZeroPage(path, kCipherPageSize) ? DatabaseError::WrongPassword
+                                                                     : DatabaseError::Damaged);
     if (rc != SQLITE_OK)
         return failSqlite(rc);
+    // Checked only now: the read above has rolled back what a killed writer left half done.
+    if (readEveryPage && password && HasZeroPage(path, kCipherPageSize))
+        return fail(DatabaseError::Damaged);
 
     // Past this point the key is right: any further fault but a busy or full disk is damage.
     auto failChecked = [&err](int code) -> std::optional<Opened> {
@@ -951,7 +960,7 @@ RecordDatabaseLock::~RecordDatabaseLock() = default;
 
 // ---- opening and closing ----
 
-bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields)
+bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields, const std::optional<QString> &password)
 {
     RecordDatabaseLock lock;
     if (!CheckFields(fields))
@@ -961,9 +970,12 @@ bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields)
     if (!QFileInfo(info.absolutePath()).isDir())
         return Fail(DatabaseError::FileMissing, kFolderMissing);
     if (info.exists() || info.isSymLink())
-        return Fail(DatabaseError::FileExists);
+        return Fail(info.isFile() ? DatabaseError::FileExists : DatabaseError::NotAFile);
     if (!FolderWritable(info.absolutePath()))
         return Fail(DatabaseError::CannotWrite, kFolderNotWritable);
+    if (password && password->isEmpty())
+        return Fail(DatabaseError::InvalidValue, u"密码不能为空"_s);
+    RemoveStrayTemporaries(path);
 
     // Built under a temporary name and moved into place whole.
     const QString temp = MakeTempBeside(path);
@@ -974,6 +986,13 @@ bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields)
         sqlite3 *raw = nullptr;
         rc = sqlite3_open_v2(Encoded(temp).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         Connection conn(raw);
+        if (rc == SQLITE_OK && password) {
+            // Keyed before the first page is written: no plain byte ever reaches the disk.
+            const QByteArray key = password->toUtf8();
+            rc = sqlite3_key(raw, key.constData(), int(key.size()));
+            if (rc == SQLITE_OK)
+                ApplyCipherSettings(raw, "");
+        }
         if (rc == SQLITE_OK)
             rc = Exec(raw, u"PRAGMA journal_mode = DELETE"_s);
         if (rc == SQLITE_OK)
@@ -1009,7 +1028,7 @@ bool Open(const QString &file, const QString &alias, const std::optional<QString
     const QString path = AbsolutePath(file);
     const QFileInfo info(path);
     if (!info.isFile())
-        return Fail(DatabaseError::FileMissing);
+        return Fail(info.exists() || info.isSymLink() ? DatabaseError::NotAFile : DatabaseError::FileMissing);
     const std::optional<FileId> id = IdOf(path);
     if (!id)
         return Fail(DatabaseError::FileMissing);
@@ -1053,6 +1072,7 @@ bool Open(const QString &file, const QString &alias, const std::optional<QString
             promise->set_value({DatabaseError::Failed, DefaultText(DatabaseError::Failed)});
     }
     Databases().open.push_back(std::move(db));
+    RemoveStrayTemporaries(path);
     return Succeed();
 }
 

@@ -39,6 +39,7 @@ enum class DatabaseError {
     NoCurrentRecord,  // the position is past the last record, or the database is empty
     FileMissing,
     FileExists,       // CreateDatabase never replaces a file
+    NotAFile,         // a folder, a FIFO or a dangling link where the file should be
     AlreadyOpen,      // the file, or the alias, is in use by an open database
     WrongPassword,    // or no password given for a protected file
     NotProtected,     // a password was given but the file carries none
@@ -62,9 +63,11 @@ private:
     std::unique_lock<std::recursive_mutex> m_lock;
 };
 
-// Creates an empty, unprotected database file with these fields. Refuses an existing file;
-// the folder must exist. The file appears whole or not at all.
-bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields);
+// Creates an empty database file with these fields, protected with the password when one is
+// given. Refuses an existing file; the folder must exist. The file appears whole, encrypted
+// and synced, or not at all.
+bool CreateDatabase(const QString &file, const QVector<FieldDesc> &fields,
+                    const std::optional<QString> &password = {});
 // Opens the file and makes it current, positioned on the first record. A wrong password,
 // a damaged file or a file that is already open is refused here, never at a later read.
 bool OpenDatabase(const QString &file, const QString &alias,

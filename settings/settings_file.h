@@ -1,5 +1,7 @@
 #pragma once
 // Where the data lives and what a first start writes into the settings file.
+#include "platform/inifile.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -15,10 +17,6 @@ inline const QString RecordDatabaseAlias = QStringLiteral("数据库");
 // Public SMTP submission hosts offered in the settings panel; the first is the default.
 const QStringList &SmtpServerList();
 
-struct DefaultSetting {
-    QString section;
-    QString key;
-    QString value;
-};
+using DefaultSetting = platform::IniEntry;
 // The eleven defaults of a first start, in the order they are written.
 const QVector<DefaultSetting> &DefaultSettings();

@@ -554,11 +554,15 @@ private Q_SLOTS:
         QTest::newRow("not a database") << "text" << false;
         QTest::newRow("not a database, with a password") << "text" << true;
         QTest::newRow("empty file") << "empty" << false;
+        QTest::newRow("empty file, with a password") << "empty" << true;
         QTest::newRow("foreign SQLite file") << "foreign" << false;
         QTest::newRow("plain, page overwritten") << "page" << false;
         QTest::newRow("plain, cut short") << "cut" << false;
         QTest::newRow("encrypted, page altered") << "page" << true;
         QTest::newRow("encrypted, cut inside a page") << "cut" << true;
+        // The cipher lets an all-zero page through unchecked; this one ends the first record, which
+        // would read back with id 0 and its later fields lost.
+        QTest::newRow("encrypted, a record's last page zeroed") << "zeroed" << true;
     }
 
     void damaged()
@@ -573,13 +577,15 @@ private Q_SLOTS:
                 f.write("这不是数据库\n");
         } else {
             QStringList titles;
-            for (int i = 0; i < 40; ++i)
+            for (int i = 0; i < (kind == QLatin1String("zeroed") ? 6 : 40); ++i)
                 titles.append(QStringLiteral("记录%1").arg(i));
             QVERIFY(MakeDatabase(m_file, titles, password, 800));
             const QByteArray bytes = Bytes(m_file);
             const int pageSize = encrypted ? 1024 : (uchar(bytes[16]) << 8 | uchar(bytes[17]));
             QVERIFY(bytes.size() > 8 * pageSize);
-            if (kind == QLatin1String("foreign")) {
+            if (kind == QLatin1String("zeroed")) {
+                Overwrite(m_file, 4 * pageSize, QByteArray(pageSize, '\0'));
+            } else if (kind == QLatin1String("foreign")) {
                 Overwrite(m_file, 68, QByteArray(4, '\0')); // application id
             } else if (kind == QLatin1String("page")) {
                 if (encrypted)
