@@ -49,8 +49,9 @@ QString AddPageRecord(const QString &title, const QString &parent, const QString
     const QVariantList values{title, parent, Main(u"编辑框1_工作情况"_qs).content(), Main(u"编辑框1_问题"_qs).content(),
                               Main(u"编辑框1_上报人"_qs).content(), recordedAt, id, Main(u"编辑框1_天气"_qs).content(),
                               Main(u"编辑框2_气温"_qs).content(), Main(u"编辑框2_收件人"_qs).content(), u"0"_qs};
-    RecordDatabaseLock lock;
-    if (!KeepRecipientWhole() || !AddRecord(values))
+    // The widening of the recipient field and the record land as one commit.
+    RecordCommand command;
+    if (!command.begun() || !KeepRecipientWhole() || !AddRecord(values) || !command.Commit())
         return LastDatabaseError();
     return {};
 }
@@ -138,8 +139,11 @@ void OnDeleteRecord()
             line = u"\r\n删除记录失败"_qs;
             if (LastDatabaseErrorCode() != DatabaseError::NoCurrentRecord)
                 line += u"："_qs + LastDatabaseError();
-        } else if (!DeleteRecord() || !PurgeDeletedRecords()) {
-            line = u"\r\n删除记录失败："_qs + LastDatabaseError();
+        } else {
+            // The flag and the purge land as one commit, or neither does.
+            RecordCommand command;
+            if (!command.begun() || !DeleteRecord() || !PurgeDeletedRecords() || !command.Commit())
+                line = u"\r\n删除记录失败："_qs + LastDatabaseError();
         }
     }
     Log(line);

@@ -1507,7 +1507,9 @@ bool PurgeDeletedRecords()
     int rc = SQLITE_OK;
     if (db->loaded) {
         // The flagged rows are known: remove them by rowid rather than by a scan of the table.
-        rc = Exec(db->conn.get(), u"BEGIN IMMEDIATE"_s);
+        // A savepoint, so that a purge inside a RecordCommand commits with it.
+        rc = Exec(db->conn.get(), u"SAVEPOINT purge"_s);
+        const bool started = rc == SQLITE_OK;
         Statement st;
         if (rc == SQLITE_OK)
             rc = Prepare(db->conn.get(), u"DELETE FROM records WHERE \"_ord\" = ?1"_s, st);
@@ -1518,9 +1520,11 @@ bool PurgeDeletedRecords()
             }
         st.reset();
         if (rc == SQLITE_OK)
-            rc = Exec(db->conn.get(), u"COMMIT"_s);
-        if (rc != SQLITE_OK)
-            Exec(db->conn.get(), u"ROLLBACK"_s);
+            rc = Exec(db->conn.get(), u"RELEASE purge"_s);
+        if (rc != SQLITE_OK && started) {
+            Exec(db->conn.get(), u"ROLLBACK TO purge"_s);
+            Exec(db->conn.get(), u"RELEASE purge"_s);
+        }
     } else {
         rc = Exec(db->conn.get(), u"DELETE FROM records WHERE \"_deleted\" <> 0"_s);
     }
@@ -1535,6 +1539,58 @@ bool PurgeDeletedRecords()
     }
     rc = db->LoadRows();
     return rc == SQLITE_OK ? Succeed() : FailSqlite(rc);
+}
+
+RecordCommand::RecordCommand()
+{
+    const auto db = Current();
+    if (!db) {
+        Fail(DatabaseError::NoDatabase);
+        return;
+    }
+    if (!Ready(*db))
+        return;
+    const int rc = Exec(db->conn.get(), u"BEGIN IMMEDIATE"_s);
+    if (rc != SQLITE_OK) {
+        FailSqlite(rc);
+        return;
+    }
+    m_begun = true;
+    m_fields = db->fields;
+    Succeed();
+}
+
+RecordCommand::~RecordCommand()
+{
+    if (!m_begun)
+        return;
+    const auto db = Current();
+    if (!db)
+        return;
+    // Keeps the reason of the failure that brought us here.
+    const ErrorState reason = tError;
+    // A failed COMMIT may have rolled back already.
+    if (!sqlite3_get_autocommit(db->conn.get()))
+        Exec(db->conn.get(), u"ROLLBACK"_s);
+    // What is held in memory goes with the changes taken back.
+    db->fields = m_fields;
+    db->LoadRows();
+    db->pos = std::min(db->pos, db->rows.size());
+    tError = reason;
+}
+
+bool RecordCommand::Commit()
+{
+    if (!m_begun)
+        return false;
+    const auto db = Current();
+    if (!db)
+        return Fail(DatabaseError::NoDatabase);
+    const int rc = Exec(db->conn.get(), u"COMMIT"_s);
+    if (rc != SQLITE_OK)
+        return FailSqlite(rc); // the destructor takes the changes back
+    m_begun = false;
+    return Succeed();
 }
 
 QString LastDatabaseError()

@@ -122,6 +122,26 @@ bool DeleteRecord();
 // goes to the first record. The pages they leave are used again by later records.
 bool PurgeDeletedRecords();
 
+// One durable commit for every change made to the current database until it ends: Commit()
+// lands them all; a failure before it, or leaving without it, takes every one of them back.
+// Holds the record-database lock throughout.
+class RecordCommand
+{
+public:
+    RecordCommand();
+    ~RecordCommand();
+    RecordCommand(const RecordCommand &) = delete;
+    RecordCommand &operator=(const RecordCommand &) = delete;
+    // False, with the reason, when the command could not start.
+    bool begun() const { return m_begun; }
+    bool Commit();
+
+private:
+    RecordDatabaseLock m_lock;
+    bool m_begun = false;
+    QVector<FieldDesc> m_fields; // as they stood, for a command taken back
+};
+
 // Lets the text field of the current database hold texts of up to maxTextLength bytes from
 // now on, in this file for good; never narrows it.
 bool WidenTextField(const QString &name, int maxTextLength);

@@ -800,6 +800,37 @@ private Q_SLOTS:
         QCOMPARE(RecordCount(), 6);
     }
 
+    // A command's changes land in one commit or not at all, in memory as in the file.
+    void commandLandsWholeOrNotAtAll()
+    {
+        QVERIFY(MakeDatabase(m_file, kTitles));
+        QVERIFY(OpenDatabase(m_file, kAlias));
+        const int reporterWidth = DatabaseFields()[4].maxTextLength;
+        {
+            RecordCommand command;
+            QVERIFY(command.begun());
+            QVERIFY(GoToRecord(2) && DeleteRecord() && PurgeDeletedRecords());
+            QVERIFY(WidenTextField(QStringLiteral("上报人"), reporterWidth + 100));
+            QCOMPARE(Titles(), (QStringList{QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("乙"),
+                                            QStringLiteral("戊")}));
+        } // left without Commit
+        QCOMPARE(Titles(), kTitles);
+        QCOMPARE(DatabaseFields()[4].maxTextLength, reporterWidth);
+        QVERIFY(GoToRecord(2) && CurrentId() == 11);
+        QVERIFY(CloseDatabase());
+        QVERIFY(OpenDatabase(m_file, kAlias));
+        QCOMPARE(Titles(), kTitles);
+        {
+            RecordCommand command;
+            QVERIFY(GoToRecord(2) && DeleteRecord() && PurgeDeletedRecords());
+            QVERIFY(command.Commit());
+        }
+        QCOMPARE(RecordCount(), kTitles.size() - 1);
+        QVERIFY(CloseDatabase());
+        QVERIFY(OpenDatabase(m_file, kAlias));
+        QCOMPARE(RecordCount(), kTitles.size() - 1);
+    }
+
     void killedAfterCommit()
     {
         QVERIFY(MakeDatabase(m_file, {QStringLiteral("甲")}, kPassword));

@@ -127,13 +127,17 @@ private Q_SLOTS:
     {
         auto *view = MainChild<QTreeView>(Tree.name());
         QVERIFY(view);
-        const QImage shot = Screen();
-        Save(shot, u"screenshot-open.png"_qs);
         const QPoint origin = view->viewport()->mapTo(MainWidget(), QPoint(0, 0));
         auto rowOf = [&](int row, const QModelIndex &parent = {}) {
             return view->visualRect(view->model()->index(row, 0, parent)).translated(origin);
         };
         const int indent = view->indentation();
+        // A loaded machine may show the screen before the tree's last paint reached it: wait
+        // for the first box to appear; the checks below then judge that screen.
+        QImage shot;
+        const QPoint first(rowOf(0).left() - indent / 2 - 4, rowOf(0).top() + rowOf(0).height() / 2);
+        static_cast<void>(QTest::qWaitFor([&] { return Near((shot = Screen()).pixelColor(first), BoxFrame, 24); }, 5000));
+        Save(shot, u"screenshot-open.png"_qs);
         const QModelIndex month = view->model()->index(0, 0);
         for (const auto &[row, open] : {std::pair{rowOf(0), true}, std::pair{rowOf(1), false}}) {
             const QPoint c(row.left() - indent / 2, row.top() + row.height() / 2);
