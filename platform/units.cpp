@@ -301,9 +301,20 @@ bool EditText::set(Prop p, const QVariant &v)
         const QString text = FromWindowsText(v.toString());
         if (text == toPlainText())
             return true;
-        setPlainText(text);
+        // The text and its line pitch in one edit, so the box lays it out once. Like
+        // setPlainText, a text set by the program starts the box's undo history afresh.
+        QTextDocument *doc = document();
+        doc->setUndoRedoEnabled(false);
+        QTextCursor all(doc);
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.insertText(text);
+        all.select(QTextCursor::Document);
+        all.mergeBlockFormat(LineFormat());
+        all.endEditBlock();
+        doc->setUndoRedoEnabled(true);
+        moveCursor(QTextCursor::Start);
         applyAlignment();
-        applyLineHeight();
         return true;
     }
     case Prop::ReadOnly: setReadOnly(v.toBool()); return true;
@@ -325,10 +336,16 @@ void EditText::appendText(const QString &windowsText)
 
 // One pixel more than the labels' pitch: a status log of 41 pixels then shows three whole
 // lines when it scrolls to its newest.
-void EditText::applyLineHeight()
+QTextBlockFormat EditText::LineFormat() const
 {
     QTextBlockFormat format;
     format.setLineHeight(LinePitch(font()) + 1, QTextBlockFormat::FixedHeight);
+    return format;
+}
+
+void EditText::applyLineHeight()
+{
+    const QTextBlockFormat format = LineFormat();
     // A look, not an edit: no content change to report, and no step for Ctrl+Z to take back
     // in a box that has none yet.
     const QSignalBlocker blocker(this);

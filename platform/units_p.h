@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMovie>
 #include <QPointer>
+#include <QTextBlockFormat>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -96,6 +97,7 @@ public:
 protected:
     void applyColors() override;
     void applyAlignment();
+    QTextBlockFormat LineFormat() const;
     void applyLineHeight();
     void changeEvent(QEvent *e) override;
 };
