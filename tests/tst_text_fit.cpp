@@ -159,10 +159,10 @@ private Q_SLOTS:
             {MainWindowName, MainWindowTemplate}, {SettingsWindowName, SettingsWindowTemplate},
             {SnapshotWindowName, SnapshotWindowTemplate}, {CoverWindowName, CoverWindowTemplate}};
         for (const auto &[window, factory] : templates)
-            for (const UnitSpec &spec : factory().units)
-                if ((!spec.text.isEmpty() && spec.type != UnitType::ComboBox && !spec.password) ||
-                    spec.type == UnitType::DatePicker)
-                    texts.push_back({window, spec.name, spec.text});
+            for (const UnitSpec &row : factory().units)
+                if ((!row.text.isEmpty() && row.type != UnitType::ComboBox && !row.password) ||
+                    row.type == UnitType::DatePicker)
+                    texts.push_back({window, row.name, row.text});
         texts += Extras();
         QStringList cut;
         for (const Shown &t : texts) {
