@@ -149,10 +149,12 @@ bool BalloonUnit::eventFilter(QObject *watched, QEvent *event)
         PendingTarget() = target;
         QTimer &timer = ShowTimer();
         timer.disconnect();
-        QPointer<BalloonUnit> self(this);
-        QObject::connect(&timer, &QTimer::timeout, this, [self, target = QPointer<QWidget>(target)] {
-            if (self && target && target == PendingTarget() && target->isVisible() && target->underMouse())
-                Popup().showFor(target, self->tips.value(target.data()));
+        // PendingTarget() forgets a widget that is destroyed, and the timer dies with this unit.
+        QObject::connect(&timer, &QTimer::timeout, this, [this, target] {
+            if (PendingTarget() != target || !tips.contains(target))
+                return;
+            if (target->isVisible() && target->underMouse())
+                Popup().showFor(target, tips.value(target));
         });
         timer.start(ShowDelayMs);
         break;
