@@ -775,6 +775,18 @@ bool Ready(Database &db)
     return true;
 }
 
+// The current database when it may be used, else none, with the reason told.
+const std::shared_ptr<Database> &Usable()
+{
+    static const std::shared_ptr<Database> none;
+    const auto &db = Current();
+    if (!db) {
+        Fail(DatabaseError::NoDatabase);
+        return none;
+    }
+    return Ready(*db) ? db : none;
+}
+
 std::shared_ptr<Database> ByAlias(const QString &alias)
 {
     for (const auto &db : Databases().open)
@@ -1092,10 +1104,8 @@ bool OpenDatabaseCheckingLater(const QString &file, const QString &alias, const 
 bool SetDatabasePassword(const QString &password)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     if (password.isEmpty())
         return Fail(DatabaseError::InvalidValue, u"密码不能为空"_s);
@@ -1196,10 +1206,8 @@ QVector<FieldDesc> DatabaseFields()
 bool GoToFirstRecord()
 {
     RecordDatabaseLock lock;
-    const auto &db = Current();
+    const auto &db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     db->pos = 0;
     return db->HasCurrent() ? Succeed() : Fail(DatabaseError::NoCurrentRecord);
@@ -1208,10 +1216,8 @@ bool GoToFirstRecord()
 bool GoToRecord(int oneBased)
 {
     RecordDatabaseLock lock;
-    const auto &db = Current();
+    const auto &db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     if (oneBased < 1 || size_t(oneBased) > db->rows.size())
         return Fail(DatabaseError::NoCurrentRecord, u"没有这条记录"_s);
@@ -1222,10 +1228,8 @@ bool GoToRecord(int oneBased)
 bool SkipRecords(int count)
 {
     RecordDatabaseLock lock;
-    const auto &db = Current();
+    const auto &db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     const long long size = static_cast<long long>(db->rows.size());
     const long long target = static_cast<long long>(db->pos) + count;
@@ -1244,12 +1248,8 @@ bool SkipRecords(int count)
 int RecordCount()
 {
     RecordDatabaseLock lock;
-    const auto &db = Current();
-    if (!db) {
-        Fail(DatabaseError::NoDatabase);
-        return 0;
-    }
-    if (!Ready(*db))
+    const auto &db = Usable();
+    if (!db)
         return 0;
     Succeed();
     return int(db->rows.size());
@@ -1258,10 +1258,8 @@ int RecordCount()
 bool FindRecord(const std::function<bool()> &condition)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     if (!condition)
         return Fail(DatabaseError::InvalidValue);
@@ -1303,10 +1301,8 @@ QVariant ReadFieldOfDatabase(int position, const std::optional<QString> &alias)
 bool WidenTextField(const QString &name, int maxTextLength)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     const auto field = std::find_if(db->fields.begin(), db->fields.end(), [&](const FieldDesc &f) { return f.name == name; });
     if (field == db->fields.end())
@@ -1331,12 +1327,8 @@ bool WidenTextField(const QString &name, int maxTextLength)
 std::optional<qint64> LargestNumberInField(const QString &name)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
-    if (!db) {
-        Fail(DatabaseError::NoDatabase);
-        return {};
-    }
-    if (!Ready(*db))
+    const auto db = Usable();
+    if (!db)
         return {};
     qsizetype field = -1;
     for (qsizetype i = 0; i < db->fields.size(); ++i)
@@ -1379,10 +1371,8 @@ std::optional<qint64> LargestNumberInField(const QString &name)
 bool FindRecordWithNumber(int position, int value)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     if (position < 1 || position > db->fields.size() || db->fields[position - 1].type != FieldInteger)
         return Fail(DatabaseError::NoSuchField);
@@ -1407,10 +1397,8 @@ bool FindRecordWithNumber(int position, int value)
 bool WriteField(const QString &name, const QVariant &value)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     qsizetype field = -1;
     for (qsizetype i = 0; i < db->fields.size(); ++i)
@@ -1439,10 +1427,8 @@ bool WriteField(const QString &name, const QVariant &value)
 bool AddRecord(const QVariantList &values)
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     if (values.size() > db->fields.size())
         return Fail(DatabaseError::InvalidValue);
@@ -1474,10 +1460,8 @@ bool AddRecord(const QVariantList &values)
 bool DeleteRecord()
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     if (!db->HasCurrent())
         return Fail(DatabaseError::NoCurrentRecord);
@@ -1496,10 +1480,8 @@ bool DeleteRecord()
 bool PurgeDeletedRecords()
 {
     RecordDatabaseLock lock;
-    const auto db = Current();
+    const auto db = Usable();
     if (!db)
-        return Fail(DatabaseError::NoDatabase);
-    if (!Ready(*db))
         return false;
     // One transaction: the purge lands whole or not at all. What the rows held is zeroed in
     // the pages they leave (secure_delete, set at open); those pages are used again by later
@@ -1543,12 +1525,8 @@ bool PurgeDeletedRecords()
 
 RecordCommand::RecordCommand()
 {
-    const auto db = Current();
-    if (!db) {
-        Fail(DatabaseError::NoDatabase);
-        return;
-    }
-    if (!Ready(*db))
+    const auto db = Usable();
+    if (!db)
         return;
     const int rc = Exec(db->conn.get(), u"BEGIN IMMEDIATE"_s);
     if (rc != SQLITE_OK) {
