@@ -26,6 +26,8 @@
 #include <sys/resource.h>
 
 using namespace platform;
+using testenv::Shape;
+using testenv::StoredRecords;
 
 namespace {
 const Unit Tree(MainWindowName, u"树型框1"_qs);
@@ -33,27 +35,6 @@ const Unit Tree(MainWindowName, u"树型框1"_qs);
 QString Log()
 {
     return Main(u"编辑框_日志"_qs).content();
-}
-
-// Every stored record as "title|parent|id", in file order.
-QStringList StoredRecords()
-{
-    RecordDatabaseLock lock;
-    QStringList out;
-    for (int n = 1; n <= RecordCount(); ++n) {
-        GoToRecord(n);
-        out << ReadField(1).toString() + u'|' + ReadField(2).toString() + u'|' + ToText(ReadField(7).toInt());
-    }
-    return out;
-}
-
-// The tree as "depth:value" in index order.
-QStringList Shape()
-{
-    QStringList shape;
-    for (int i = 0; i < GetTreeItemCount(Tree); ++i)
-        shape << QString::number(GetTreeItemDepth(Tree, i)) + u':' + QString::number(GetTreeItemData(Tree, i));
-    return shape;
 }
 
 QString Counter()

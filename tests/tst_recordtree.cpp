@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 
 using namespace platform;
+using testenv::Shape;
+using testenv::StoredRecords;
 
 namespace {
 const Unit Tree(MainWindowName, u"树型框1"_qs);
@@ -41,27 +43,6 @@ void Store(const QVector<Rec> &records)
     for (const Rec &r : records)
         QVERIFY(AddRecord({r.title, r.parent, u"work "_qs + r.title, u"problem "_qs + r.title, u"张三"_qs,
                            u"2024年3月5日"_qs, r.id, r.weather, u"21°C"_qs, u"a@b.cn"_qs, r.mailed}));
-}
-
-// The tree as "depth:value" in index order.
-QStringList Shape()
-{
-    QStringList shape;
-    for (int i = 0; i < GetTreeItemCount(Tree); ++i)
-        shape << QString::number(GetTreeItemDepth(Tree, i)) + u':' + QString::number(GetTreeItemData(Tree, i));
-    return shape;
-}
-
-// Every stored record as "title|parent|id", in file order.
-QStringList StoredRecords()
-{
-    RecordDatabaseLock lock;
-    QStringList out;
-    for (int n = 1; n <= RecordCount(); ++n) {
-        GoToRecord(n);
-        out << ReadField(1).toString() + u'|' + ReadField(2).toString() + u'|' + ToText(ReadField(7).toInt());
-    }
-    return out;
 }
 
 void Select(int index)

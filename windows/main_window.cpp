@@ -18,10 +18,6 @@ using namespace rows;
 
 namespace {
 
-const QString Kai = QStringLiteral("楷体");
-const QString Song = QStringLiteral("宋体");
-const QString Li = QStringLiteral("隶书");
-
 QVector<UnitSpec> DeskAndBook()
 {
     return {

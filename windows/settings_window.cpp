@@ -18,7 +18,6 @@ constexpr int Memo = 0xECECEC;
 constexpr int Heading = 0xFFFF00;
 
 const QString Yahei = QStringLiteral("微软雅黑");
-const QString Song = QStringLiteral("宋体");
 
 UnitSpec Edit(const QString &name, const QString &parent, int left, int top, int width, int height,
               const QString &text, int backColor, int tabOrder, Align align = Align::Left)

@@ -8,10 +8,6 @@ using namespace rows;
 
 namespace {
 
-const QString Kai = QStringLiteral("楷体");
-const QString Song = QStringLiteral("宋体");
-const QString Li = QStringLiteral("隶书");
-
 QVector<UnitSpec> PageUnits()
 {
     const QString page = u"图片框1"_qs;

@@ -7,6 +7,11 @@ namespace rows {
 using platform::UnitSpec;
 using platform::UnitType;
 
+// The Windows faces the templates name.
+inline const QString Kai = QStringLiteral("楷体");
+inline const QString Song = QStringLiteral("宋体");
+inline const QString Li = QStringLiteral("隶书");
+
 // A picture button whose three pictures are <stem>_normal/_hover/_pressed.png.
 inline UnitSpec Button(const QString &name, const QString &parent, int left, int top, int width, int height,
                        const QString &stem, bool shown = true)

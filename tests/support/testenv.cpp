@@ -1,6 +1,9 @@
 #include "testenv.h"
 
+#include "app/window_units.h"
+#include "platform/recorddb.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +45,28 @@ QString FreshRunDirectory()
     RunDir() = std::make_unique<QTemporaryDir>();
     platform::SetRunDirectoryForTest(RunDir()->path());
     return RunDir()->path();
+}
+
+QStringList StoredRecords()
+{
+    using namespace platform;
+    RecordDatabaseLock lock;
+    QStringList out;
+    for (int n = 1; n <= RecordCount(); ++n) {
+        GoToRecord(n);
+        out << ReadField(1).toString() + u'|' + ReadField(2).toString() + u'|' + ToText(ReadField(7).toInt());
+    }
+    return out;
+}
+
+QStringList Shape()
+{
+    using namespace platform;
+    const Unit tree = Main(QStringLiteral("树型框1"));
+    QStringList shape;
+    for (int i = 0; i < GetTreeItemCount(tree); ++i)
+        shape << QString::number(GetTreeItemDepth(tree, i)) + u':' + QString::number(GetTreeItemData(tree, i));
+    return shape;
 }
 
 } // namespace testenv
