@@ -67,11 +67,10 @@ struct SendTexts {
     QString password;
 };
 
-SendTexts TakeSendTexts(const QString &recipient)
+SendTexts TakeSendTexts()
 {
     SendTexts t;
     RunOnUiThread([&] {
-        CurrentRecipient = recipient;
         t.project = ProjectName.value_or(QString());
         t.server = SmtpServer.value_or(QString());
         t.sender = SenderAddress.value_or(QString());
@@ -136,6 +135,7 @@ void SendRecordMail()
     // address is the one sent to, written and logged, whatever the user selects or types later.
     const SnapshotOutcome shot = TakeSnapshot();
     const QString recipient = recipientBox.content();
+    RunOnUiThread([&] { CurrentRecipient = recipient; });
     // A click while another mail waits for its confirmation or its server waits here, on its
     // own worker, and then asks for its own confirmation.
     SendTurn().Run([&] { SendTakenRecord(shot, recipient); });
@@ -148,7 +148,7 @@ void SendTakenRecord(const SnapshotOutcome &shot, const QString &recipient)
 {
     const Unit button = Main(u"图形按钮3_发送邮件"_qs);
     const Unit log = Main(u"编辑框_日志"_qs);
-    const SendTexts texts = TakeSendTexts(recipient);
+    const SendTexts texts = TakeSendTexts();
     const QString body = texts.project + shot.itemText + u"发送邮件！"_qs;
     ClearMailAttachments();
     const bool attached = shot.mailPictureWritten;
