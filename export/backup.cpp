@@ -1,5 +1,7 @@
 #include "export/backup.h"
 
+#include "app/command_turn.h"
+
 #include "logbook/record_database.h"
 #include "logbook/record_tree.h"
 #include "platform/files.h"
@@ -10,7 +12,9 @@
 
 using namespace platform;
 
-void OnBackupDatabase()
+namespace {
+
+void BackupDatabase()
 {
     if (!FileExists(GetRunDirectory() + u"\\data\\rz.edb"_qs))
         return;
@@ -29,4 +33,11 @@ void OnBackupDatabase()
         OpenRecordDatabase();
     }
     LoadRecordTree();
+}
+
+} // namespace
+
+void OnBackupDatabase()
+{
+    CommandTurn().Run(BackupDatabase);
 }

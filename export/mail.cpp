@@ -10,6 +10,7 @@
 #include "platform/smtp.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/waits.h"
 #include "platform/window.h"
 #include "app/window_units.h"
 
@@ -25,11 +26,35 @@ const QString InfoCaption = u"信息："_qs;
 const QString TemporaryPicture = u"\\截图备份\\临时图片.png"_qs;
 const QString MailFailedLine = u"\r\n网络邮件开启失败，请手动发送！"_qs;
 
-// The mail client holds one connection and one pending message.
-std::mutex &SendMutex()
+// The mail client holds one connection and one pending message: mails run one after another.
+Turn &SendTurn()
 {
-    static std::mutex m;
-    return m;
+    static Turn turn;
+    return turn;
+}
+
+// Between a confirmed send and the record's flag the book must not close, or a mailed
+// record would stay unflagged; once closing has begun no confirmation counts.
+std::mutex closeMutex;
+bool closing = false;
+int confirmedSends = 0;
+
+bool EnterConfirmedSend()
+{
+    const std::lock_guard guard(closeMutex);
+    if (closing)
+        return false;
+    ++confirmedSends;
+    return true;
+}
+
+void LeaveConfirmedSend()
+{
+    {
+        const std::lock_guard guard(closeMutex);
+        --confirmedSends;
+    }
+    NotifyWaiters();
 }
 
 
@@ -42,11 +67,10 @@ struct SendTexts {
     QString password;
 };
 
-SendTexts TakeSendTexts(const QString &recipient)
+SendTexts TakeSendTexts()
 {
     SendTexts t;
     RunOnUiThread([&] {
-        CurrentRecipient = recipient;
         t.project = ProjectName.value_or(QString());
         t.server = SmtpServer.value_or(QString());
         t.sender = SenderAddress.value_or(QString());
@@ -77,6 +101,8 @@ bool MarkRecordMailed(const QString &recordKey, const QString &recipient)
     return true;
 }
 
+void SendTakenRecord(const SnapshotOutcome &shot, const QString &recipient);
+
 } // namespace
 
 void OnSendMailClicked()
@@ -91,11 +117,8 @@ void SendRecordMailThread()
 
 void SendRecordMail()
 {
-    const auto turn = TakeTurn(SendMutex());
     const Unit tree = Main(u"树型框1"_qs);
     const Unit recipientBox = Main(u"编辑框2_收件人"_qs);
-    const Unit button = Main(u"图形按钮3_发送邮件"_qs);
-    const Unit log = Main(u"编辑框_日志"_qs);
 
     if (tree.currentIndex() == -1) {
         ShowMessageBox(u"请选择需要发送的记录！"_qs, 0, InfoCaption);
@@ -107,18 +130,33 @@ void SendRecordMail()
         return;
     }
 
-    // Body, subject and flag name the record the picture shows, and the confirmed address is
-    // the one sent to, written and logged, whatever the user selects or types meanwhile.
+    // The click's own record, address and picture, taken now even when an earlier mail is
+    // still open: body, subject and flag name the record the picture shows, and the confirmed
+    // address is the one sent to, written and logged, whatever the user selects or types later.
     const SnapshotOutcome shot = TakeSnapshot();
     const QString recipient = recipientBox.content();
-    const SendTexts texts = TakeSendTexts(recipient);
+    RunOnUiThread([&] { CurrentRecipient = recipient; });
+    // A click while another mail waits for its confirmation or its server waits here, on its
+    // own worker, and then asks for its own confirmation.
+    SendTurn().Run([&] { SendTakenRecord(shot, recipient); });
+}
+
+namespace {
+
+// Confirmation, connection, send and flag of one taken record, holding the send turn.
+void SendTakenRecord(const SnapshotOutcome &shot, const QString &recipient)
+{
+    const Unit button = Main(u"图形按钮3_发送邮件"_qs);
+    const Unit log = Main(u"编辑框_日志"_qs);
+    const SendTexts texts = TakeSendTexts();
     const QString body = texts.project + shot.itemText + u"发送邮件！"_qs;
     ClearMailAttachments();
-    // Read now, so that a snapshot taken while this send waits cannot swap the picture; no
-    // other send touches the pending attachment before this one ends.
-    const bool attached = shot.mailPictureWritten && AddMailAttachment(GetRunDirectory() + TemporaryPicture);
+    const bool attached = shot.mailPictureWritten;
+    if (attached)
+        AddMailAttachmentBytes(u"临时图片.png"_qs, shot.mailPicture);
 
-    if (ShowMessageBox(u"确认向"_qs + recipient + u"发送注册邮件吗？"_qs, 1, InfoCaption) != MsgOk) {
+    if (ShowMessageBox(u"确认向"_qs + recipient + u"发送注册邮件吗？"_qs, 1, InfoCaption) != MsgOk ||
+        !EnterConfirmedSend()) {
         button.setDisabled(false);
         return;
     }
@@ -126,6 +164,7 @@ void SendRecordMail()
 
     if (!ConnectSmtp(texts.server, SmtpPort, texts.sender, texts.password, ReplyTimeoutMs)) {
         LogMailFailure(log, LastSmtpError());
+        LeaveConfirmedSend();
         button.setDisabled(false);
         return;
     }
@@ -135,15 +174,39 @@ void SendRecordMail()
     // Without its picture the mail would be flagged as sent while the record never went.
     const QString failure =
         attached ? SendMail(subject, body, recipient, {}, {}, texts.sender, {}) : u"截图没有保存"_qs;
+    bool rebuild = false;
     if (failure.isEmpty()) {
-        if (MarkRecordMailed(shot.recordKey, recipient))
-            LoadRecordTree();
+        rebuild = MarkRecordMailed(shot.recordKey, recipient);
         AppendEditText(log, u"\r\n向"_qs + recipient + u"发送邮件成功！"_qs);
     } else {
         LogMailFailure(log, failure);
     }
-
-    if (FileExists(GetRunDirectory() + TemporaryPicture))
-        RemoveFile(GetRunDirectory() + TemporaryPicture);
+    LeaveConfirmedSend();
+    RemoveMailPicture();
     button.setDisabled(false);
+    if (rebuild)
+        LoadRecordTree();
+}
+
+} // namespace
+
+void EndMailsForClose()
+{
+    {
+        const std::lock_guard guard(closeMutex);
+        closing = true;
+    }
+    RefuseFreeMessageBoxes(true);
+    // A mail past its confirmation ends and flags its record before the database closes.
+    WaitUntil([] {
+        const std::lock_guard guard(closeMutex);
+        return confirmedSends == 0;
+    });
+}
+
+void AllowMails()
+{
+    const std::lock_guard guard(closeMutex);
+    closing = false;
+    RefuseFreeMessageBoxes(false);
 }

@@ -14,14 +14,13 @@
 #include "platform/snapshot.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/waits.h"
 #include "settings/settings_file.h"
 #include "app/window_units.h"
 
-#include <atomic>
-#include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 using namespace platform;
 
@@ -42,30 +41,13 @@ struct StoredRecord {
 };
 
 // One snapshot at a time: the page window exists once, and a second run would capture or
-// close the first one's page.
-std::atomic<bool> snapshotRunning{false};
-
-struct SnapshotTurn {
-    bool taken = false;
-    SnapshotTurn()
-    {
-        if (IsUiThread()) {
-            // The user-interface thread cannot wait here: the running one needs it.
-            taken = !snapshotRunning.exchange(true);
-            return;
-        }
-        while (snapshotRunning.exchange(true))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        taken = true;
-    }
-    ~SnapshotTurn()
-    {
-        if (taken)
-            snapshotRunning = false;
-    }
-    SnapshotTurn(const SnapshotTurn &) = delete;
-    SnapshotTurn &operator=(const SnapshotTurn &) = delete;
-};
+// close the first one's page. A click on the scissors while this thread's own snapshot waits
+// for its page takes its picture right after that one.
+Turn &SnapshotTurn()
+{
+    static Turn turn;
+    return turn;
+}
 
 // Filled in by the page's Created handler and the save of the run holding the turn.
 std::mutex outcomeMutex;
@@ -77,20 +59,21 @@ void RunSnapshot(SnapshotOutcome *made)
         ShowMessageBox(u"请选择需要截图的记录！"_qs, 0, u"信息："_qs, MainWindowName);
         return;
     }
-    const SnapshotTurn turn;
-    if (!turn.taken)
-        return;
-    {
+    // A run queued behind this thread's own snapshot outlives the caller's result.
+    const auto result = std::make_shared<SnapshotOutcome>();
+    const Turn::Outcome run = SnapshotTurn().Run([result] {
+        {
+            const std::lock_guard lock(outcomeMutex);
+            outcome = {};
+        }
+        LoadWindow(SnapshotWindowName, QString(), false);
+        Delay(500);
+        SaveSnapshotPicture();
         const std::lock_guard lock(outcomeMutex);
-        outcome = {};
-    }
-    LoadWindow(SnapshotWindowName, QString(), false);
-    Delay(500);
-    SaveSnapshotPicture();
-    if (made) {
-        const std::lock_guard lock(outcomeMutex);
-        *made = outcome;
-    }
+        *result = outcome;
+    });
+    if (made && run == Turn::Outcome::Ran)
+        *made = *result;
 }
 
 // Every record carrying the key, in file order; the last one fills the page.
@@ -185,13 +168,20 @@ void SaveSnapshotPicture()
     const QString mailPicture = folder + u"\\临时图片.png"_qs;
     MakeDirectory(folder);
     WriteBytesToFile(bmp, picture);
-    const bool mailPictureWritten = ConvertImageToPng(bmp, mailPicture, 24) == 1;
+    bool mailPictureWritten = ConvertImageToPng(bmp, mailPicture, 24) == 1;
+    // Read while the turn is held: a later snapshot rewrites the file, a mail ending removes it.
+    std::optional<QByteArray> mailPictureBytes;
+    if (mailPictureWritten) {
+        mailPictureBytes = ReadBytesOfFile(mailPicture);
+        mailPictureWritten = mailPictureBytes.has_value();
+    }
     const bool ownPictureWritten =
         ConvertImageToPng(bmp, folder + u"\\"_qs + FileNameFromTitle(title) + u".png"_qs, 24) == 1;
     RemoveFile(bmp);
     {
         const std::lock_guard lock(outcomeMutex);
         outcome.mailPictureWritten = mailPictureWritten;
+        outcome.mailPicture = mailPictureBytes.value_or(QByteArray());
     }
     // An older picture left under the mail's name would go out as this record's.
     if (!mailPictureWritten)
@@ -199,6 +189,15 @@ void SaveSnapshotPicture()
     AppendEditText(Main(u"编辑框_日志"_qs),
                    mailPictureWritten && ownPictureWritten ? u"\r\n截图已完成！"_qs : u"\r\n截图失败！"_qs);
     DestroyWindowOrUnit(SnapshotWindowName);
+}
+
+void RemoveMailPicture()
+{
+    SnapshotTurn().Run([] {
+        const QString picture = SnapshotFolder() + u"\\临时图片.png"_qs;
+        if (FileExists(picture))
+            RemoveFile(picture);
+    });
 }
 
 void OnOpenSnapshotFolder()

@@ -27,9 +27,28 @@ const Unit &Tree()
     return tree;
 }
 
+// The item the tree menu was opened on, kept while the menu is open: a rebuild on a worker
+// may replace the items and clear the current one before an item of the menu is chosen.
+struct MenuItem {
+    bool open = false;
+    bool onItem = false;
+    int key = 0;
+};
+MenuItem menuItem;
+
 void ShowTreeMenu()
 {
+    const int current = Tree().currentIndex();
+    menuItem = {true, current != -1, current != -1 ? GetTreeItemData(Tree(), current) : 0};
     PopupMenu(MainWindowName, u"TreePopupMenu"_qs, MainWindowName);
+    menuItem = {};
+}
+
+bool RecordExists(int key)
+{
+    RecordDatabaseLock lock;
+    GoToFirstRecord();
+    return FindRecord([key] { return ReadField(7).toInt() == key; });
 }
 
 QString DateOfPicker()
@@ -94,14 +113,21 @@ void AddMonthRecord()
 
 void OnAddDay()
 {
-    // With no item current the day would name parent 0, which no tree ever shows.
+    // The day goes under the item the menu was opened on, whatever a rebuild did meanwhile.
     const int current = Tree().currentIndex();
-    if (current == -1) {
+    const bool onItem = menuItem.open ? menuItem.onItem : current != -1;
+    // With no item the day would name parent 0, which no tree ever shows.
+    if (!onItem) {
         ShowMessageBox(u"请先添加月！"_qs, 0, u"信息："_qs, MainWindowName);
         return;
     }
+    const int key = menuItem.open ? menuItem.key : GetTreeItemData(Tree(), current);
+    if (menuItem.open && !RecordExists(key)) {
+        ShowMessageBox(u"所选记录已不存在，请重新选择！"_qs, 0, u"信息："_qs, MainWindowName);
+        return;
+    }
     DayName = DateOfPicker();
-    const QString parent = ToText(GetTreeItemData(Tree(), current));
+    const QString parent = ToText(key);
     const QString recordedAt = ToText(Main(u"日期框1"_qs).dateTime());
     LogAdded(AddPageRecord(*DayName, parent, recordedAt), u"\r\n添加记录完成！"_qs, u"\r\n添加记录失败："_qs);
     StartRebuild();

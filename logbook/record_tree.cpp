@@ -7,6 +7,7 @@
 #include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/waits.h"
 #include "platform/window.h"
 #include "settings/mail_password.h"
 #include "settings/settings_file.h"
@@ -16,21 +17,19 @@
 
 #include <cmath>
 #include <limits>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 using namespace platform;
 
 namespace {
 
-std::mutex &RebuildMutex()
+// One rebuild at a time. A rebuild asked for on the user-interface thread while that thread's
+// own rebuild waits (a settings save inside a backup's rebuild) runs right after it.
+Turn &RebuildTurn()
 {
-    static std::mutex m;
-    return m;
+    static Turn turn;
+    return turn;
 }
-
 
 struct StoredItem {
     QString title;
@@ -131,32 +130,6 @@ QVector<TreeFillRow> PlaceItems(const QVector<StoredItem> &items)
     return rows;
 }
 
-void RunOffUiThread(const std::function<void()> &work)
-{
-    if (!IsUiThread()) {
-        work();
-        return;
-    }
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread helper([&] {
-        work();
-        const std::lock_guard lock(m);
-        done = true;
-        cv.notify_all();
-    });
-    std::unique_lock lock(m);
-    while (!done) {
-        lock.unlock();
-        ProcessEvents();
-        lock.lock();
-        cv.wait_for(lock, std::chrono::milliseconds(1), [&] { return done; });
-    }
-    lock.unlock();
-    helper.join();
-}
-
 void PlayAnimation(const QString &picture, int milliseconds)
 {
     const Unit box = Main(picture);
@@ -169,11 +142,8 @@ void PlayAnimation(const QString &picture, int milliseconds)
     box.setVisible(false);
 }
 
-} // namespace
-
-void LoadRecordTree()
+void RebuildRecordTree()
 {
-    const auto turn = TakeTurn(RebuildMutex());
     const Unit tree = Main(u"树型框1"_qs);
 
     const QString project = ReadSetting(u"1.0"_qs, u"工程名称"_qs);
@@ -204,6 +174,13 @@ void LoadRecordTree()
 
     PlayTallAnimation();
     PlaySmallAnimation();
+}
+
+} // namespace
+
+void LoadRecordTree()
+{
+    RebuildTurn().Run(RebuildRecordTree);
 }
 
 void LoadRecordTreeThread()

@@ -79,6 +79,17 @@ bool CopyFileTo(const QString &source, const QString &target)
     return out.commit();
 }
 
+std::optional<QByteArray> ReadBytesOfFile(const QString &path)
+{
+    QFile in(NativePath(path));
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
 bool WriteBytesToFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile out(NativePath(path));

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 bool FileExists(const QString &path);
@@ -25,6 +27,8 @@ bool RemoveFile(const QString &path);
 // Copies the file, replacing the target whole or not at all. The copy is readable by its
 // owner only: it holds the user's data.
 bool CopyFileTo(const QString &source, const QString &target);
+// The whole file, or nothing when it cannot be read.
+std::optional<QByteArray> ReadBytesOfFile(const QString &path);
 // Writes the bytes as the whole file, replacing it whole or not at all.
 bool WriteBytesToFile(const QString &path, const QByteArray &bytes);
 

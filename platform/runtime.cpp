@@ -2,6 +2,7 @@
 
 #include "platform/fonts.h"
 #include "platform/threads.h"
+#include "platform/waits.h"
 #include "platform/window.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -115,9 +117,10 @@ void Delay(int milliseconds)
             QThread::msleep(ulong(ms));
         return;
     }
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // Even a delay scaled to nothing lets what is pending run, as a zero timer would.
+    ProcessEvents();
+    WaitUntil([end] { return std::chrono::steady_clock::now() >= end; });
 }
 
 QString GetRunDirectory()

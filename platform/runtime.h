@@ -29,7 +29,8 @@ void RunMessageLoop();
 void ProcessEvents();
 // Blocks the calling thread (the effects' pause).
 void Sleep(int milliseconds);
-// Waits, processing the calling thread's events meanwhile.
+// Waits (WaitUntil): on the user-interface thread its events are handled meanwhile, so a
+// handler may run inside the delay; the caller says what that does.
 void Delay(int milliseconds);
 
 // The folder of the executable, without a trailing separator.

@@ -442,13 +442,18 @@ bool AddMailAttachment(const QString &path)
     QFile file(NativePath(path));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    Attachment a{QFileInfo(file.fileName()).fileName(), file.readAll()};
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
+    AddMailAttachmentBytes(QFileInfo(file.fileName()).fileName(), bytes);
+    return true;
+}
+
+void AddMailAttachmentBytes(const QString &fileName, const QByteArray &bytes)
+{
     Client &c = TheClient();
     const std::lock_guard guard(c.mutex);
-    c.attachments.push_back(std::move(a));
-    return true;
+    c.attachments.push_back(Attachment{fileName, bytes});
 }
 
 bool ConnectSmtp(const QString &server, int port, const QString &user, const QString &password, int timeoutMs)

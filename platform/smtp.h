@@ -20,6 +20,8 @@ bool ConnectSmtp(const QString &server, int port, const QString &user, const QSt
 // The file goes with the next message. The file is read now; false (nothing added) when
 // it cannot be read. path may be formed with "\" separators.
 bool AddMailAttachment(const QString &path);
+// The same for bytes already read, sent under the file name given.
+void AddMailAttachmentBytes(const QString &fileName, const QByteArray &bytes);
 
 // Sends one message with the pending attachments over the open connection. The address
 // texts hold one or more addresses separated by "," or ";", each "name@domain" or

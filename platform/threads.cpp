@@ -1,6 +1,7 @@
 #include "platform/threads.h"
 
 #include "platform/runtime.h"
+#include "platform/waits.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -74,7 +75,6 @@ struct WakeWhenGone
     }
 };
 std::mutex workersMutex;
-std::condition_variable workersDone;
 int workers = 0;
 
 std::mutex locksMutex;
@@ -98,9 +98,11 @@ bool StartThread(std::function<void()> routine)
     try {
         std::thread([routine = std::move(routine)] {
             routine();
-            std::lock_guard guard(workersMutex);
-            --workers;
-            workersDone.notify_all();
+            {
+                const std::lock_guard guard(workersMutex);
+                --workers;
+            }
+            NotifyWaiters();
         }).detach();
     } catch (const std::system_error &) {
         std::lock_guard guard(workersMutex);
@@ -118,21 +120,10 @@ int RunningWorkerCount()
 
 void WaitForWorkers()
 {
-    for (;;) {
-        {
-            std::unique_lock guard(workersMutex);
-            if (workers == 0)
-                return;
-            if (!IsUiThread()) {
-                workersDone.wait(guard, [] { return workers == 0; });
-                return;
-            }
-        }
-        // A worker may be waiting for this thread to run one of its unit operations.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::unique_lock guard(workersMutex);
-        workersDone.wait_for(guard, std::chrono::milliseconds(2), [] { return workers == 0; });
-    }
+    WaitUntil([] {
+        const std::lock_guard guard(workersMutex);
+        return workers == 0;
+    });
 }
 
 bool IsUiThread()
@@ -170,20 +161,6 @@ bool RunOnUiThread(const std::function<void()> &fn)
     std::unique_lock wait(handoff->mutex);
     handoff->finished.wait(wait, [&handoff] { return handoff->done; });
     return handoff->ran;
-}
-
-std::unique_lock<std::mutex> TakeTurn(std::mutex &mutex)
-{
-    std::unique_lock<std::mutex> turn(mutex, std::defer_lock);
-    if (!IsUiThread()) {
-        turn.lock();
-        return turn;
-    }
-    while (!turn.try_lock()) {
-        ProcessEvents();
-        Sleep(1);
-    }
-    return turn;
 }
 
 int CreateLock()

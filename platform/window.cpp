@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -24,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -40,6 +42,9 @@ QHash<QString, QPointer<WindowInstance>> &Loaded()
 }
 
 std::function<int(const QString &, int, const QString &)> messageBoxResponder;
+// Free boxes open now, and whether new ones are answered at once; user-interface thread only.
+QList<QPointer<QMessageBox>> openFreeBoxes;
+bool freeBoxesRefused = false;
 std::function<QString(const QString &, const QString &)> popupResponder;
 
 template <class R>
@@ -780,6 +785,10 @@ int ShowFreeMessageBox(const QString &text, int flags, const QString &caption)
     };
     const auto answer = std::make_shared<Answer>();
     const bool shown = RunOnUiThread([&] {
+        if (freeBoxesRefused) {
+            answer->give((flags & 0x0F) == 0 ? MsgOk : MsgCancel);
+            return;
+        }
         if (messageBoxResponder) {
             answer->give(messageBoxResponder(text, flags, caption));
             return;
@@ -790,6 +799,8 @@ int ShowFreeMessageBox(const QString &text, int flags, const QString &caption)
         QObject::connect(m.box, &QDialog::finished, m.box, [m, answer] { answer->give(m.answer()); });
         // Gone unanswered (the program ends): the worker is let go as if the box was closed.
         QObject::connect(m.box, &QObject::destroyed, [answer, closed = m.closed] { answer->give(closed); });
+        openFreeBoxes.removeAll(nullptr);
+        openFreeBoxes.append(m.box);
         m.box->show();
     });
     if (!shown)
@@ -800,6 +811,18 @@ int ShowFreeMessageBox(const QString &text, int flags, const QString &caption)
 }
 
 } // namespace
+
+void RefuseFreeMessageBoxes(bool refused)
+{
+    freeBoxesRefused = refused;
+    if (!refused)
+        return;
+    // done() answers through the box's finished signal with no button clicked: closed.
+    const auto open = std::exchange(openFreeBoxes, {});
+    for (const QPointer<QMessageBox> &box : open)
+        if (box)
+            box->done(QDialog::Rejected);
+}
 
 int ShowMessageBox(const QString &text, int flags, const QString &caption, const QString &ownerWindow)
 {

@@ -282,6 +282,10 @@ bool AppendEditText(const Unit &editBox, const QString &text);
 constexpr int MsgOk = 0;
 constexpr int MsgCancel = 1;
 int ShowMessageBox(const QString &text, int flags, const QString &caption, const QString &ownerWindow = {});
+// The program closes: every open box without owner shown for a worker is answered as if it
+// was closed (Cancel where there is one), and while refused stays true so is every later one,
+// so that no worker waits on a box nobody will see. User-interface thread only.
+void RefuseFreeMessageBoxes(bool refused);
 // Test seam: answers message boxes instead of the user. An empty function restores the dialog.
 void SetMessageBoxResponder(std::function<int(const QString &text, int flags, const QString &caption)> responder);
 

@@ -5,6 +5,7 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "support/testenv.h"
+#include "support/widgets.h"
 #include "windows/clock.h"
 #include "windows/cover_window.h"
 #include "windows/main_window.h"
@@ -17,6 +18,8 @@
 #include <QWidget>
 
 using namespace platform;
+using testenv::UnitWidget;
+using testenv::WindowWidget;
 
 namespace {
 Unit Panel(const QString &name)
@@ -33,19 +36,6 @@ const Unit RecipientCaption = Main(u"透明标签10"_qs);
 
 QDateTime fixedNow;
 
-QWidget *WindowWidget(const QString &window)
-{
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName() == window)
-            return w;
-    return nullptr;
-}
-
-QWidget *UnitWidget(const QString &window, const QString &unit)
-{
-    QWidget *w = WindowWidget(window);
-    return w ? w->findChild<QWidget *>(unit) : nullptr;
-}
 
 void Click(const QString &button)
 {

@@ -15,6 +15,7 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "settings/settings_file.h"
+#include "support/smtp_test_server.h"
 #include "support/testenv.h"
 #include "windows/cover_window.h"
 #include "windows/main_window.h"
@@ -40,9 +41,10 @@
 using namespace platform;
 
 namespace {
-const QString Python = u"/usr/bin/python3"_qs;
-const QString Sender = u"sender@example.com"_qs;
-const QString Password = u"s3cret-口令"_qs;
+using testenv::MailFields;
+using testenv::SmtpTestServer;
+const QString Sender = testenv::SmtpUser;
+const QString Password = testenv::SmtpPassword;
 const QString Project = u"滨江大桥工程"_qs;
 const QString OldRecipient = u"old@example.com"_qs;
 const QString TemporaryPicture = u"\\截图备份\\临时图片.png"_qs;
@@ -61,16 +63,6 @@ QString TemporaryPicturePath()
     return GetRunDirectory() + TemporaryPicture;
 }
 
-// 已电邮 and 收件人 of the record with that id.
-QStringList MailFields(int id)
-{
-    RecordDatabaseLock lock;
-    GoToFirstRecord();
-    if (!FindRecord([id] { return ReadField(7).toInt() == id; }))
-        return {};
-    return {ReadField(11).toString(), ReadField(10).toString()};
-}
-
 QStringList Strings(const QJsonValue &v)
 {
     QStringList out;
@@ -78,66 +70,6 @@ QStringList Strings(const QJsonValue &v)
         out << e.toString();
     return out;
 }
-
-class SmtpTestServer {
-public:
-    ~SmtpTestServer() { stop(); }
-
-    // mode: auth, noauth, silent or tls; host "nonlocal" picks an address other than
-    // loopback. Port 0 afterwards when this machine has no such address or no openssl.
-    bool start(const QString &script, const QString &mode, const QString &listenOn = u"127.0.0.1"_qs)
-    {
-        process_.start(Python, {script, u"--mode"_qs, mode, u"--host"_qs, listenOn, u"--user"_qs, Sender,
-                                u"--password"_qs, Password, u"--out"_qs, dir_.path()});
-        if (!process_.waitForStarted())
-            return false;
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(10000))
-                return false;
-        const QStringList words = QString::fromUtf8(process_.readLine()).trimmed().split(u' ');
-        if (words.value(0) == u"NOHOST" || words.value(0) == u"NOTLS")
-            return true;
-        if (words.size() != 3 || words[0] != u"READY")
-            return false;
-        host = words[1];
-        port = words[2].toInt();
-        return port > 0;
-    }
-
-    void stop()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    QVector<QJsonObject> messages() const
-    {
-        QVector<QJsonObject> out;
-        for (const QString &name : QDir(dir_.path()).entryList({u"msg-*.json"_qs}, QDir::Files, QDir::Name)) {
-            QFile f(dir_.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                out << QJsonDocument::fromJson(f.readAll()).object();
-        }
-        return out;
-    }
-
-    QStringList events() const
-    {
-        QFile f(dir_.filePath(u"events.log"_qs));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-    QString host;
-    int port = 0;
-
-private:
-    QProcess process_;
-    QTemporaryDir dir_;
-};
 
 struct Box {
     QString text;
@@ -223,10 +155,7 @@ private Q_SLOTS:
         testenv::Prepare(0.0);
         RegisterWindowTemplates();
         script_ = QFINDTESTDATA("support/smtp_server.py");
-        QProcess probe;
-        probe.start(Python, {u"-c"_qs, u"import aiosmtpd"_qs});
-        haveServer_ = !script_.isEmpty() && probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit &&
-                      probe.exitCode() == 0;
+        haveServer_ = testenv::HaveSmtpServer(script_);
         answerBoxes();
     }
 
@@ -603,10 +532,10 @@ private Q_SLOTS:
         OnSendMailClicked();
         WaitForWorkers();
 
-        // The first send's rebuild may leave no item current: the second then stops at its first check.
+        // Each click took its record at once: the first send's rebuild cannot take it away.
         QCOMPARE(boxes_.size(), 2);
         const qsizetype sends = confirmations().size();
-        QVERIFY(sends == 2 || boxes_[1].text == u"请选择需要发送的记录！"_qs);
+        QCOMPARE(sends, 2);
         QCOMPARE(server.messages().size(), sends);
         const QString success = OpenedLine + u"\r\n向boss@example.com发送邮件成功！"_qs;
         QString added = Log().mid(before.size());

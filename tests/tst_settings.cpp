@@ -14,6 +14,7 @@
 #include "settings/mail_password.h"
 #include "settings/settings_file.h"
 #include "support/testenv.h"
+#include "support/widgets.h"
 #include "windows/cover_window.h"
 #include "windows/main_window.h"
 #include "windows/pictures.h"
@@ -27,6 +28,8 @@
 #include <QTest>
 
 using namespace platform;
+using testenv::UnitWidget;
+using testenv::WindowWidget;
 
 namespace {
 Unit Panel(const QString &name)
@@ -37,26 +40,6 @@ Unit Panel(const QString &name)
 const QStringList SixTools = {u"图形按钮4_截图1"_qs,   u"图形按钮4_备份"_qs,     u"图形按钮4_截图"_qs,
                               u"图形按钮4_word文档"_qs, u"图形按钮3_发送邮件"_qs, u"图形按钮5_创建"_qs};
 
-QWidget *WindowWidget(const QString &name)
-{
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
-QWidget *UnitWidget(const QString &window, const QString &unit)
-{
-    QWidget *w = WindowWidget(window);
-    if (!w)
-        return nullptr;
-    // The panel lies inside the main window: look past it for the main window's own units.
-    for (QWidget *child : w->findChildren<QWidget *>(unit))
-        if (window != MainWindowName || !WindowWidget(SettingsWindowName) ||
-            !WindowWidget(SettingsWindowName)->isAncestorOf(child))
-            return child;
-    return nullptr;
-}
 
 void Click(const QString &window, const QString &unit)
 {

@@ -517,7 +517,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("secondFromWorker");
         QTest::addColumn<int>("pictures");
-        QTest::newRow("click during the wait: dropped") << false << 1;
+        QTest::newRow("click during the wait: runs after it") << false << 2;
         QTest::newRow("mail during the wait: waits its turn") << true << 2;
     }
 

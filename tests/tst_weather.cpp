@@ -5,6 +5,7 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "support/testenv.h"
+#include "support/widgets.h"
 #include "windows/cover_window.h"
 #include "windows/main_window.h"
 #include "windows/settings_window.h"
@@ -17,6 +18,8 @@
 #include <QWidget>
 
 using namespace platform;
+using testenv::UnitWidget;
+using testenv::WindowWidget;
 
 namespace {
 Unit Panel(const QString &name)
@@ -32,19 +35,6 @@ QByteArray IconOf(const QString &weather)
     return AssetBytes(WeatherPictureStem(weather) + u"_normal.png"_qs);
 }
 
-QWidget *WindowWidget(const QString &window)
-{
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName() == window)
-            return w;
-    return nullptr;
-}
-
-QWidget *UnitWidget(const QString &window, const QString &unit)
-{
-    QWidget *w = WindowWidget(window);
-    return w ? w->findChild<QWidget *>(unit) : nullptr;
-}
 
 void ClickWeather(const QString &weather)
 {

@@ -1,6 +1,8 @@
 #include "windows/main_window_handlers.h"
 
+#include "app/command_turn.h"
 #include "app/globals.h"
+#include "export/mail.h"
 #include "logbook/record_database.h"
 #include "logbook/record_tree.h"
 #include "platform/recorddb.h"
@@ -38,6 +40,8 @@ void OnMainWindowCreated()
     const Unit datePicker = Main(u"日期框1"_qs);
     DayName = ToText(GetYear(datePicker.dateTime())) + u"."_qs + ToText(GetMonth(datePicker.dateTime())) + u"."_qs +
               ToText(GetDay(datePicker.dateTime()));
+    CommandTurn().DropQueued(false);
+    AllowMails();
     OpenRecordDatabase();
     SetButtonTips();
     ToggleCoverPage();
@@ -73,18 +77,24 @@ void OnBookSlideOutTick()
 
 void OnCloseClicked()
 {
-    if (ShowMessageBox(u"确定关闭本软件？"_qs, 1, u"关闭软件"_qs, MainWindowName) != MsgOk)
-        return;
-    OnBookSlideOutTick();
-    Delay(SlideOutWaitMs);
-    WindowWipeOut();
-    CloseDatabase();
-    CloseAllDatabases();
-    DestroyWindowOrUnit(MainWindowName);
+    CommandTurn().Run([] {
+        if (ShowMessageBox(u"确定关闭本软件？"_qs, 1, u"关闭软件"_qs, MainWindowName) != MsgOk)
+            return;
+        CommandTurn().DropQueued(true);
+        OnBookSlideOutTick();
+        Delay(SlideOutWaitMs);
+        WindowWipeOut();
+        EndMailsForClose();
+        CloseDatabase();
+        CloseAllDatabases();
+        DestroyWindowOrUnit(MainWindowName);
+    });
 }
 
 void OnMainWindowClose()
 {
+    CommandTurn().DropQueued(true);
+    EndMailsForClose();
     CloseDatabase();
     CloseAllDatabases();
     DestroyWindowOrUnit(MainWindowName);

@@ -1,5 +1,6 @@
 #include "windows/settings_handlers.h"
 
+#include "app/command_turn.h"
 #include "app/globals.h"
 #include "logbook/record_database.h"
 #include "logbook/record_page.h"
@@ -170,7 +171,9 @@ void OnSettingsWindowCreated()
     WindowWipeIn(GetWindowHandle(SettingsWindowName), 1, 10);
 }
 
-void OnSaveSettings()
+namespace {
+
+void SaveSettings()
 {
     ProjectName = Panel(u"编辑框1"_qs).content();
     SmtpServer = SelectedServer();
@@ -234,4 +237,11 @@ void OnSaveSettings()
         Log(u"\r\n设置已保存，记录未保存："_qs + recordNotFound);
     else
         Log(u"\r\n记录修改完成！"_qs);
+}
+
+} // namespace
+
+void OnSaveSettings()
+{
+    CommandTurn().Run(SaveSettings);
 }
