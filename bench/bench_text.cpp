@@ -86,11 +86,16 @@ double LongestStall(const std::function<void()> &fn, const std::function<bool()>
     return longest;
 }
 
-QWidget *TopLevel(const QString &name)
+// The cover's heading label, once it shows.
+QWidget *HeadingLabel()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (w->objectName() != u"标签2"_qs || !w->isVisible())
+            continue;
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (p->objectName() == CoverWindowName)
+                return w;
+    }
     return nullptr;
 }
 
@@ -212,7 +217,7 @@ bool MeasureMemos(const std::vector<int> &lengths)
 // LoadWindow until the cover is shown, and one repaint of the cover after it.
 bool MeasureHeadings(const std::vector<int> &lengths)
 {
-    std::printf("starting on a heading of N characters without a break, longest stall / one cover repaint:\n");
+    std::printf("starting on a heading of N characters without a break, longest stall / one repaint of its label:\n");
     for (const Shape &shape : Shapes) {
         if (shape.make == Words)
             continue;
@@ -228,11 +233,11 @@ bool MeasureHeadings(const std::vector<int> &lengths)
                 return false;
             InitGlobals();
             const double stall = LongestStall([] { LoadWindow(MainWindowName); },
-                                              [] { return TopLevel(MainWindowName) && IsCreated(CoverWindowName); }, 1000);
+                                              [] { return HeadingLabel() != nullptr; }, 1000);
             double repaint = -1;
-            if (QWidget *cover = TopLevel(MainWindowName)) {
+            if (QWidget *label = HeadingLabel()) {
                 const auto start = Clock::now();
-                cover->repaint();
+                label->repaint();
                 repaint = MsSince(start);
             }
             const bool untouched = ReadIniText(SettingsFilePath(), u"界面"_qs, u"表头"_qs) == heading;

@@ -124,15 +124,21 @@ void DrawUnitText(QPainter &painter, const QRect &box, Qt::Alignment horizontal,
     lines.replace(u'\n', QChar::LineSeparator);
     lines.replace(u'\r', QChar::LineSeparator);
     const QFont font = painter.font();
-    QTextLayout layout(lines, font, painter.device());
     QTextOption option(horizontal);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines closed up to less than a pixel apart cannot be told apart: a box shows at most
+    // one line a pixel row.
+    const int shown = std::max(1, box.height());
+    QTextLayout layout(QString(), font, painter.device());
     layout.setTextOption(option);
-    auto layOut = [&](qreal pitch) {
+    auto layOut = [&](qreal pitch, int most) {
         const qreal baseline = BaselineIn(font, pitch);
         int count = 0;
         layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        while (count < most) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
             line.setLineWidth(box.width());
             line.setPosition(QPointF(0, count * pitch + baseline - line.ascent()));
             ++count;
@@ -140,12 +146,27 @@ void DrawUnitText(QPainter &painter, const QRect &box, Qt::Alignment horizontal,
         layout.endLayout();
         return count;
     };
+    // A long text is laid out from a beginning long enough for two lines more than the box
+    // shows: the lines before those two break where they break in the whole text (the word
+    // a cut shortens starts after them and still does not fit their ends), and the line
+    // breaker never walks a long run to its end for each line it fills.
+    qsizetype part = 4096;
+    while (true) {
+        if (part >= lines.size())
+            part = lines.size();
+        else if (lines.at(part - 1).isHighSurrogate())
+            ++part;
+        layout.setText(lines.left(part));
+        if (part == lines.size() || layOut(LinePitch(font), shown + 2) == shown + 2)
+            break;
+        part *= 2;
+    }
     qreal pitch = LinePitch(font);
-    int count = layOut(pitch);
+    int count = layOut(pitch, shown);
     // Lines that do not fit one character height apart close up to fill the box.
     if (count > 1 && count * pitch > box.height()) {
         pitch = qreal(box.height()) / count;
-        count = layOut(pitch);
+        count = layOut(pitch, shown);
     }
     const qreal top = box.top() + (box.height() - count * pitch) / 2;
     layout.draw(&painter, QPointF(box.left(), std::round(top)));

@@ -4,8 +4,8 @@
 // With WORKLOG_SHOTS set to a folder, the typed and the set memo are saved there at 8x.
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "support/memo_window.h"
 #include "support/testenv.h"
-#include "windows/main_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,31 +24,8 @@ using namespace platform;
 
 namespace {
 
-const QString Window = u"备忘测试"_qs;
-const QString WorkBox = u"编辑框1_工作情况"_qs;
-
-// The main window's work memo and status log as they are, on a window of their own.
-WindowTemplate MemoWindow()
-{
-    WindowTemplate tpl;
-    tpl.window = {.name = Window, .title = Window, .left = 0, .top = 0, .width = 600, .height = 470, .backColor = 0x1D1900};
-    for (UnitSpec unit : MainWindowTemplate().units)
-        if (unit.name == WorkBox || unit.name == u"编辑框_日志"_qs) {
-            unit.parent.clear();
-            unit.left = unit.name == WorkBox ? 10 : 420;
-            unit.top = 10;
-            tpl.units.push_back(unit);
-        }
-    return tpl;
-}
-
-QTextEdit *Memo()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == Window)
-            return w->findChild<QTextEdit *>(WorkBox);
-    return nullptr;
-}
+const QString Window = memowindow::Name;
+const QString WorkBox = memowindow::WorkBox;
 
 // What the screen shows of the box.
 QImage Shot(QWidget *w)
@@ -98,10 +75,9 @@ void Type(QWidget *w, const QString &text)
 
 bool OpenMemoWindow()
 {
-    RegisterWindowTemplate(Window, MemoWindow);
-    if (!LoadWindow(Window) || !Memo())
+    if (!memowindow::Open())
         return false;
-    QWidget *memo = Memo();
+    QWidget *memo = memowindow::Box();
     memo->activateWindow();
     memo->setFocus();
     return QTest::qWaitForWindowExposed(memo->window()) && QTest::qWaitFor([&] { return memo->hasFocus(); }, 5000);
@@ -114,7 +90,7 @@ int PasteIntoEmptyClipboard(const QString &how)
     testenv::Prepare();
     if (!OpenMemoWindow())
         return 2;
-    QTextEdit *memo = Memo();
+    QTextEdit *memo = memowindow::Box();
     EmptyClipboard();
     memo->moveCursor(QTextCursor::End);
     if (how == u"Ctrl+V")
@@ -161,7 +137,7 @@ int LogThreeAdds()
         QTest::qWait(100);
     }
     QTest::qWait(300);
-    auto *box = Memo()->window()->findChild<QTextEdit *>(log.name());
+    auto *box = memowindow::Box()->window()->findChild<QTextEdit *>(log.name());
     for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
         std::printf("%g ", box->document()->documentLayout()->blockBoundingRect(b).top());
     const QImage shot = Shot(box);
@@ -259,7 +235,7 @@ private Q_SLOTS:
     void pasteOfTextStillPastes()
     {
         QFETCH(QString, text);
-        QTextEdit *memo = Memo();
+        QTextEdit *memo = memowindow::Box();
         memo->setPlainText(u"前"_qs);
         memo->moveCursor(QTextCursor::End);
         QGuiApplication::clipboard()->setText(text);
@@ -278,7 +254,7 @@ private Q_SLOTS:
     // at once and without a repaint.
     void typedLinesLookAsSetLines()
     {
-        QTextEdit *memo = Memo();
+        QTextEdit *memo = memowindow::Box();
         const Unit box(Window, WorkBox);
         box.setContent(QString());
         // The caret is no part of the comparison.
