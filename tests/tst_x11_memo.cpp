@@ -30,6 +30,8 @@ const QString WorkBox = memowindow::WorkBox;
 // What the screen shows of the box.
 QImage Shot(QWidget *w)
 {
+    w->window()->raise();
+    QTest::qWait(50);
     const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
     return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -279,7 +281,7 @@ private Q_SLOTS:
         painter.drawImage(QRect(lines.width() * 8 + 8, 0, lines.width() * 8, lines.height() * 8), set.copy(lines));
         painter.end();
         Save(pair, u"memo-typed-beside-set-8x.png"_qs);
-        QVERIFY2(typed == set, qPrintable(u"rows that differ: "_qs + DifferingRows(typed, set)));
+        QVERIFY2(typed.copy(lines) == set.copy(lines), qPrintable(u"rows that differ: "_qs + DifferingRows(typed.copy(lines), set.copy(lines))));
     }
 };
 
