@@ -1,15 +1,18 @@
 #include "platform/units_p.h"
 #include "platform/runtime.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cmath>
@@ -121,15 +124,21 @@ void DrawUnitText(QPainter &painter, const QRect &box, Qt::Alignment horizontal,
     lines.replace(u'\n', QChar::LineSeparator);
     lines.replace(u'\r', QChar::LineSeparator);
     const QFont font = painter.font();
-    QTextLayout layout(lines, font, painter.device());
     QTextOption option(horizontal);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines closed up to less than a pixel apart cannot be told apart: a box shows at most
+    // one line a pixel row.
+    const int shown = std::max(1, box.height());
+    QTextLayout layout(QString(), font, painter.device());
     layout.setTextOption(option);
-    auto layOut = [&](qreal pitch) {
+    auto layOut = [&](qreal pitch, int most) {
         const qreal baseline = BaselineIn(font, pitch);
         int count = 0;
         layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        while (count < most) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
             line.setLineWidth(box.width());
             line.setPosition(QPointF(0, count * pitch + baseline - line.ascent()));
             ++count;
@@ -137,15 +146,47 @@ void DrawUnitText(QPainter &painter, const QRect &box, Qt::Alignment horizontal,
         layout.endLayout();
         return count;
     };
+    // A long text is laid out from a beginning long enough for two lines more than the box
+    // shows: the lines before those two break where they break in the whole text (the word
+    // a cut shortens starts after them and still does not fit their ends), and the line
+    // breaker never walks a long run to its end for each line it fills.
+    qsizetype part = 4096;
+    while (true) {
+        if (part >= lines.size())
+            part = lines.size();
+        else if (lines.at(part - 1).isHighSurrogate())
+            ++part;
+        layout.setText(lines.left(part));
+        if (part == lines.size() || layOut(LinePitch(font), shown + 2) == shown + 2)
+            break;
+        part *= 2;
+    }
     qreal pitch = LinePitch(font);
-    int count = layOut(pitch);
+    int count = layOut(pitch, shown);
     // Lines that do not fit one character height apart close up to fill the box.
     if (count > 1 && count * pitch > box.height()) {
         pitch = qreal(box.height()) / count;
-        count = layOut(pitch);
+        count = layOut(pitch, shown);
     }
     const qreal top = box.top() + (box.height() - count * pitch) / 2;
     layout.draw(&painter, QPointF(box.left(), std::round(top)));
+}
+
+bool HasRunTooLongToWrapAtWords(const QString &text)
+{
+    // Below this a run costs the line breaker at most a few milliseconds, and no word of a
+    // site's log comes near it: a run this long fills more than a page of any memo box.
+    constexpr qsizetype LongestRunAtWords = 2000;
+    if (text.size() <= LongestRunAtWords)
+        return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype from = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        if (at - from > LongestRunAtWords)
+            return true;
+        from = at;
+    }
+    return false;
 }
 
 void PlaceLineText(QLineEdit *edit)
@@ -282,6 +323,19 @@ EditText::EditText(QWidget *parent) : WidgetUnit<QTextEdit>(parent)
     setFrameStyle(QFrame::NoFrame);
     setLineWrapMode(QTextEdit::WidgetWidth);
     document()->setDocumentMargin(1);
+    // An empty box holds its line pitch too: lines appended to it or typed into it keep it.
+    applyLineHeight();
+    // A line's glyphs reach a pixel or two above the top of its fixed-height line, into the
+    // line before. The box repaints only the lines an edit changed, so it repaints a line more
+    // on each side as well, or typed glyphs would lose their top row until the next repaint.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this, [this](const QRectF &changed) {
+        const qreal pitch = LinePitch(font()) + 1;
+        const QRectF r = changed.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value())
+                             .adjusted(0, -pitch, 0, pitch)
+                             .intersected(QRectF(viewport()->rect()));
+        if (!r.isEmpty())
+            viewport()->update(r.toAlignedRect());
+    });
 }
 
 QVariant EditText::get(Prop p)
@@ -301,9 +355,21 @@ bool EditText::set(Prop p, const QVariant &v)
         const QString text = FromWindowsText(v.toString());
         if (text == toPlainText())
             return true;
+        QTextDocument *doc = document();
+        const bool anywhere = HasRunTooLongToWrapAtWords(text);
+        if (anywhere != (doc->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere)) {
+            // A new option lays out the text the box holds: take that text out first, or the
+            // old text would be laid out once more the way that does not suit it. Not an edit
+            // of its own: the insertion below reports the change.
+            const QSignalBlocker blocker(this);
+            doc->setUndoRedoEnabled(false);
+            QTextCursor old(doc);
+            old.select(QTextCursor::Document);
+            old.removeSelectedText();
+            applyTextOption(anywhere);
+        }
         // The text and its line pitch in one edit, so the box lays it out once. Like
         // setPlainText, a text set by the program starts the box's undo history afresh.
-        QTextDocument *doc = document();
         doc->setUndoRedoEnabled(false);
         QTextCursor all(doc);
         all.beginEditBlock();
@@ -314,7 +380,7 @@ bool EditText::set(Prop p, const QVariant &v)
         all.endEditBlock();
         doc->setUndoRedoEnabled(true);
         moveCursor(QTextCursor::Start);
-        applyAlignment();
+        applyTextOption(anywhere);
         return true;
     }
     case Prop::ReadOnly: setReadOnly(v.toBool()); return true;
@@ -326,8 +392,11 @@ void EditText::appendText(const QString &windowsText)
 {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(FromWindowsText(windowsText));
-    applyAlignment();
+    const QString text = FromWindowsText(windowsText);
+    if (HasRunTooLongToWrapAtWords(text))
+        applyTextOption(true);
+    cursor.insertText(text);
+    applyTextOption(document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere);
     // A status log shows its newest line.
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     setTextCursor(cursor);
@@ -366,14 +435,33 @@ void EditText::changeEvent(QEvent *e)
         applyLineHeight();
 }
 
-void EditText::applyAlignment()
+void EditText::applyTextOption(bool wrapAnywhere)
 {
     // A new option lays the whole text out again, so only a change sets one.
     QTextOption option = document()->defaultTextOption();
-    if (option.alignment() == ToQt(align))
+    const QTextOption::WrapMode wrap = wrapAnywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (option.alignment() == ToQt(align) && option.wrapMode() == wrap)
         return;
     option.setAlignment(ToQt(align));
+    option.setWrapMode(wrap);
     document()->setDefaultTextOption(option);
+}
+
+// Qt 6.4's paste takes the first of the clipboard's formats without asking whether there is
+// one; an empty clipboard (nobody owns it) crashes it. Data without formats holds nothing
+// to paste.
+bool EditText::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && !source->formats().isEmpty() && QTextEdit::canInsertFromMimeData(source);
+}
+
+void EditText::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || source->formats().isEmpty())
+        return;
+    if (source->hasText() && HasRunTooLongToWrapAtWords(source->text()))
+        applyTextOption(true);
+    QTextEdit::insertFromMimeData(source);
 }
 
 void EditText::applyColors()

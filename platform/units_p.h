@@ -38,6 +38,10 @@ qreal LinePitch(const QFont &font);
 qreal BaselineIn(const QFont &font, qreal pitch);
 // Draws wrapped text in the box, lines LinePitch apart, the block centred vertically.
 void DrawUnitText(QPainter &painter, const QRect &box, Qt::Alignment horizontal, const QString &text);
+// Whether the text holds a run without a break opportunity so long that laying it out at
+// word boundaries would stall the window: the line breaker measures the rest of the run
+// again for every line it fills from it.
+bool HasRunTooLongToWrapAtWords(const QString &text);
 // Places a single-line box's text on the same baseline a label of its height would use.
 void PlaceLineText(QLineEdit *edit);
 // Classic tree look: dotted lines, lines at the root and boxed +/- buttons in the view's colours,
@@ -96,10 +100,13 @@ public:
 
 protected:
     void applyColors() override;
-    void applyAlignment();
+    // Sets the alignment and the wrap mode the text needs; a change lays the whole text out.
+    void applyTextOption(bool wrapAnywhere);
     QTextBlockFormat LineFormat() const;
     void applyLineHeight();
     void changeEvent(QEvent *e) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 };
 
 class PicBoxWidget : public WidgetUnit<QWidget> {
