@@ -55,7 +55,7 @@ SendTexts TakeSendTexts(const QString &recipient)
     return t;
 }
 
-// The Part's failure line, then the reason the program knows (never the password: the mail
+// The line every failed mail logs, then the reason the program knows (never the password: the mail
 // client's reasons hold none).
 void LogMailFailure(const Unit &log, const QString &reason)
 {
