@@ -7,6 +7,7 @@
 // in the page cache after the first, as it is at any start but the first after a boot.
 #include "platform/recorddb.h"
 #include "platform/recorddb_checks.h"
+#include "support/log_fields.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,24 +25,6 @@ using namespace platform;
 namespace {
 
 const QString kPassword = QStringLiteral("plovrestan7318");
-
-QVector<FieldDesc> Fields()
-{
-    const QList<QPair<QString, int>> fields = {
-        {QStringLiteral("时间"), FieldText},     {QStringLiteral("父级别"), FieldText}, {QStringLiteral("工作情况"), FieldMemo},
-        {QStringLiteral("遇到的问题"), FieldMemo}, {QStringLiteral("上报人"), FieldText}, {QStringLiteral("记录时"), FieldText},
-        {QStringLiteral("id"), FieldInteger},    {QStringLiteral("天气"), FieldText},   {QStringLiteral("气温"), FieldText},
-        {QStringLiteral("收件人"), FieldText},   {QStringLiteral("已电邮"), FieldText},
-    };
-    QVector<FieldDesc> out;
-    for (const auto &[name, type] : fields) {
-        FieldDesc f;
-        f.name = name;
-        f.type = type;
-        out.append(f);
-    }
-    return out;
-}
 
 double MedianMs(const std::function<void()> &run)
 {
@@ -74,7 +57,7 @@ int main(int argc, char **argv)
     for (const int count : counts) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("rz.edb"));
-        if (!CreateDatabase(file, Fields(), kPassword) || !OpenDatabase(file, QStringLiteral("数据库"), kPassword))
+        if (!CreateDatabase(file, testenv::LogFields(), kPassword) || !OpenDatabase(file, QStringLiteral("数据库"), kPassword))
             return 1;
         // Work and problem texts of 50 to 300 characters, as a site writes them.
         for (int i = 0; i < count; ++i) {

@@ -79,7 +79,7 @@ SendTexts TakeSendTexts()
     return t;
 }
 
-// The Part's failure line, then the reason the program knows (never the password: the mail
+// The line every failed mail logs, then the reason the program knows (never the password: the mail
 // client's reasons hold none).
 void LogMailFailure(const Unit &log, const QString &reason)
 {

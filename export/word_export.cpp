@@ -85,7 +85,9 @@ void ExportRecordToWord()
 
     SetWordProperty(WordApp(), WordProp::WindowState, 1);
     SetWordProperty(WordApp(), WordProp::Visible, 1);
-    InvokeWordApplicationMethod181(WordApp());
+    // The document is written either way: the user is told where to find it.
+    if (!InvokeWordApplicationMethod181(WordApp()))
+        AppendEditText(Main(u"编辑框_日志"_qs), u"\r\n文档已写入："_qs + NativePath(path) + u"，无法打开文档"_qs);
     DetachWordDocuments(WordDocuments());
     ReleaseWordApplication(WordApp());
     button.setDisabled(false);

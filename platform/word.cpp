@@ -285,9 +285,9 @@ struct Application {
 };
 
 bool wordAvailable = true;
-std::function<void(const QString &)> &Opener()
+std::function<bool(const QString &)> &Opener()
 {
-    static std::function<void(const QString &)> opener;
+    static std::function<bool(const QString &)> opener;
     return opener;
 }
 
@@ -388,20 +388,21 @@ void CreateWordApplication(const Unit &app)
     });
 }
 
-void InvokeWordApplicationMethod181(const Unit &app)
+bool InvokeWordApplicationMethod181(const Unit &app)
 {
-    OnUi([&] {
+    return OnUi([&] {
         WordUnitState *s = StateOf(app, UnitType::WordApp);
         if (!s || !s->app || !s->app->visible)
-            return;
+            return true;
+        bool shown = true;
         for (const auto &d : std::as_const(s->app->documents)) {
             if (d->savedPath.isEmpty())
                 continue;
-            if (Opener())
-                Opener()(d->savedPath);
-            else
-                QDesktopServices::openUrl(QUrl::fromLocalFile(d->savedPath));
+            // False when the desktop names no program to open it, or its opener did not start.
+            if (!(Opener() ? Opener()(d->savedPath) : QDesktopServices::openUrl(QUrl::fromLocalFile(d->savedPath))))
+                shown = false;
         }
+        return shown;
     });
 }
 
@@ -606,7 +607,7 @@ void SetWordProperty(const Unit &unit, WordProp prop, const QVariant &value)
     });
 }
 
-void SetWordDocumentOpenerForTest(std::function<void(const QString &path)> opener)
+void SetWordDocumentOpenerForTest(std::function<bool(const QString &path)> opener)
 {
     Opener() = std::move(opener);
 }

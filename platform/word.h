@@ -26,8 +26,9 @@ QByteArray BlankWordDocument();
 // Releases the application the unit holds, then starts a new one.
 void CreateWordApplication(const Unit &app);
 // Activate: a visible application brings its saved documents to the front, opened in the
-// desktop's default application.
-void InvokeWordApplicationMethod181(const Unit &app);
+// desktop's default application. False when a saved document could not be shown: the desktop
+// names no program for it, or the program did not start (the one command that says so).
+bool InvokeWordApplicationMethod181(const Unit &app);
 // Lets go of the application without quitting it.
 void ReleaseWordApplication(const Unit &app);
 
@@ -78,9 +79,9 @@ QVariant GetWordProperty(const Unit &unit, WordProp prop);
 void SetWordProperty(const Unit &unit, WordProp prop, const QVariant &value);
 
 // ---- seams and diagnostics for tests ----
-// Replaces the desktop's default application (the function gets the native path); an
-// empty function restores it.
-void SetWordDocumentOpenerForTest(std::function<void(const QString &path)> opener);
+// Replaces the desktop's default application (the function gets the native path and says
+// whether the document was shown); an empty function restores it.
+void SetWordDocumentOpenerForTest(std::function<bool(const QString &path)> opener);
 // False: Word cannot be started, so every command finds nothing to work on.
 void SetWordAvailableForTest(bool available);
 // Document models still referenced by anyone.

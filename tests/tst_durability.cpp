@@ -214,28 +214,9 @@ class DurabilityTest : public QObject {
     QString log() const { return Unit(MainWindowName, u"编辑框_日志"_qs).content(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        testenv::Prepare(0.0);
-        RegisterWindowTemplates();
-        InitGlobals();
-        SetMessageBoxResponder([this](const QString &text, int, const QString &) {
-            messages_ << text;
-            return MsgOk;
-        });
-    }
-
-    void cleanupTestCase()
-    {
-        SetMessageBoxResponder({});
-        FreeGlobalsAtExit();
-    }
-
-    void init()
-    {
-        testenv::FreshRunDirectory();
-        messages_.clear();
-    }
+    void initTestCase() { testenv::PrepareBook(messages_); }
+    void cleanupTestCase() { testenv::EndBook(); }
+    void init() { testenv::FreshBook(messages_); }
 
     void cleanup() { CloseAllDatabases(); }
 
@@ -258,8 +239,9 @@ private Q_SLOTS:
             VerifyWorkingBook(dir.path());
         }
 
+        // A kill counts only when it cut the start short ("done" not yet printed).
         constexpr int kKills = 30;
-        int killedBefore = 0, killedAfter = 0;
+        int killedBefore = 0, killedAfter = 0, tooLate = 0;
         for (int i = 0; i < kKills; ++i) {
             QTemporaryDir dir;
             QProcess child;
@@ -270,7 +252,9 @@ private Q_SLOTS:
             QVERIFY(child.waitForFinished(60000));
 
             const QString db = DataFolder(dir.path()) + u"/rz.edb"_qs;
-            if (QFileInfo::exists(db)) {
+            if (child.readAllStandardOutput().contains("done")) {
+                ++tooLate;
+            } else if (QFileInfo::exists(db)) {
                 ++killedAfter;
                 QVERIFY2(!Bytes(db).startsWith("SQLite format 3"), "a plain database was left");
                 QVERIFY2(OpenDatabase(db, RecordDatabaseAlias, DatabasePassword()), qPrintable(LastDatabaseError()));
@@ -284,9 +268,10 @@ private Q_SLOTS:
             QVERIFY2(next.boxes.isEmpty(), qPrintable(next.boxes.join(u'|')));
             VerifyWorkingBook(dir.path());
         }
-        qInfo("%d kills over %lld us: %d before the database was in place, %d after", kKills,
-              static_cast<long long>(whole), killedBefore, killedAfter);
+        qInfo("%d kills over %lld us: %d before the database was in place, %d after, %d once the start had ended",
+              kKills, static_cast<long long>(whole), killedBefore, killedAfter, tooLate);
         QVERIFY(killedBefore > 0);
+        QVERIFY(killedAfter > 0);
     }
 
     // A database lost beside a settings file: the new book keeps the user's own settings,

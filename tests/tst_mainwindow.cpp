@@ -47,33 +47,18 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        testenv::Prepare(0.05);
-        SetTemplateRegistrar(RegisterWindowTemplates);
-        RegisterWindowTemplates();
-    }
+    void initTestCase() { testenv::PrepareWindows(0.05); }
 
     void init()
     {
         testenv::FreshRunDirectory();
-        SetClockForTest([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 30)); });
-        InitGlobals();
-        QVERIFY(LoadWindow(MainWindowName));
-        // The slide-in runs on its timer after start-up.
-        QVERIFY(WaitFor([] { return Main(u"时钟2"_qs).interval() == 0; }));
+        QVERIFY(testenv::OpenMainWindow(QDateTime(QDate(2024, 3, 5), QTime(9, 30))));
     }
 
     void cleanup()
     {
         SetMessageBoxResponder({});
-        if (IsCreated(MainWindowName)) {
-            DestroyWindowOrUnit(MainWindowName);
-            QVERIFY(WaitFor([] { return LoadedWindowCount() == 0; }));
-        }
-        WaitForWorkers();
-        FreeGlobalsAtExit();
-        SetClockForTest({});
+        QVERIFY(testenv::CloseWindows());
     }
 
     void startUpState()

@@ -3,6 +3,7 @@
 #include "platform/gbk.h"
 #include "platform/recorddb.h"
 #include "platform/threads.h"
+#include "support/log_fields.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using testenv::LogFields;
 
 Q_DECLARE_METATYPE(platform::DatabaseError)
 
@@ -30,26 +32,6 @@ namespace {
 const QString kAlias = QStringLiteral("数据库");
 const QString kPassword = QStringLiteral("Kv7-密码 7318");
 const char *const kChildKeyVariable = "RECORDDB_TEST_KEY";
-
-QVector<FieldDesc> LogFields()
-{
-    const QList<QPair<QString, int>> fields = {
-        {QStringLiteral("时间"), FieldText},       {QStringLiteral("父级别"), FieldText},
-        {QStringLiteral("工作情况"), FieldMemo},   {QStringLiteral("遇到的问题"), FieldMemo},
-        {QStringLiteral("上报人"), FieldText},     {QStringLiteral("记录时"), FieldText},
-        {QStringLiteral("id"), FieldInteger},      {QStringLiteral("天气"), FieldText},
-        {QStringLiteral("气温"), FieldText},       {QStringLiteral("收件人"), FieldText},
-        {QStringLiteral("已电邮"), FieldText},
-    };
-    QVector<FieldDesc> out;
-    for (const auto &[name, type] : fields) {
-        FieldDesc f;
-        f.name = name;
-        f.type = type;
-        out.append(f);
-    }
-    return out;
-}
 
 QVariantList Record(const QString &title, int id, const QString &work = {})
 {

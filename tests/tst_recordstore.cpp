@@ -67,28 +67,9 @@ class RecordStoreTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        testenv::Prepare(0.0);
-        RegisterWindowTemplates();
-        InitGlobals();
-        SetMessageBoxResponder([this](const QString &text, int, const QString &) {
-            messages_ << text;
-            return MsgOk;
-        });
-    }
-
-    void cleanupTestCase()
-    {
-        SetMessageBoxResponder({});
-        FreeGlobalsAtExit();
-    }
-
-    void init()
-    {
-        testenv::FreshRunDirectory();
-        messages_.clear();
-    }
+    void initTestCase() { testenv::PrepareBook(messages_); }
+    void cleanupTestCase() { testenv::EndBook(); }
+    void init() { testenv::FreshBook(messages_); }
 
     void cleanup() { CloseAllDatabases(); }
 

@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cctype>
@@ -294,6 +295,17 @@ class WordTest : public QObject {
 
     QStringList opened_;
     bool buttonDisabledWhileOpening_ = false;
+    bool openerStarts_ = true;
+
+    // Documents are handed here instead of to the desktop: kept, and shown unless told otherwise.
+    void catchOpenedDocuments()
+    {
+        SetWordDocumentOpenerForTest([this](const QString &path) {
+            opened_ << path;
+            buttonDisabledWhileOpening_ = Main(u"图形按钮4_word文档"_qs).disabled();
+            return openerStarts_;
+        });
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -301,10 +313,7 @@ private Q_SLOTS:
         testenv::Prepare(0.0);
         RegisterWindowTemplates();
         SetMessageBoxResponder([](const QString &, int, const QString &) { return MsgOk; });
-        SetWordDocumentOpenerForTest([this](const QString &path) {
-            opened_ << path;
-            buttonDisabledWhileOpening_ = Main(u"图形按钮4_word文档"_qs).disabled();
-        });
+        catchOpenedDocuments();
     }
 
     void cleanupTestCase()
@@ -318,6 +327,7 @@ private Q_SLOTS:
         testenv::FreshRunDirectory();
         InitGlobals();
         opened_.clear();
+        openerStarts_ = true;
         QVERIFY(LoadWindow(MainWindowName));
         WaitForWorkers();
         ToggleCoverPage();
@@ -380,8 +390,10 @@ private Q_SLOTS:
         if (!typedWeather.isNull())
             Main(u"编辑框1_天气"_qs).setContent(typedWeather);
 
+        const QString log = Main(u"编辑框_日志"_qs).content();
         ClickWordButton();
 
+        QCOMPARE(Main(u"编辑框_日志"_qs).content(), log); // shown: nothing to say
         QCOMPARE(ExportedFiles(), QStringList{file});
         const QString path = ExportFolder() + u'/' + file;
         QCOMPARE(opened_, QStringList{path});
@@ -527,6 +539,42 @@ private Q_SLOTS:
         QCOMPARE(Main(u"编辑框_日志"_qs).content(), log + line);
         if (blocked.isEmpty())
             QCOMPARE(Bytes(ExportFolder() + u"/日志.doc"_qs), BlankWordTemplate());
+    }
+
+    void writtenButNotShown_data()
+    {
+        QTest::addColumn<bool>("desktop"); // the desktop's own opener, with no program to find
+        QTest::newRow("no program opens it") << true;
+        QTest::newRow("the opener fails to start") << false;
+    }
+
+    // The document is written whole; the log says where it is and that it could not be shown.
+    void writtenButNotShown()
+    {
+        QFETCH(bool, desktop);
+        OnlyItem(u"日志"_qs);
+        const QByteArray path = qgetenv("PATH");
+        const QTemporaryDir nothing;
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            catchOpenedDocuments();
+        });
+        if (desktop) {
+            // Neither an opener nor a browser is found on an empty PATH.
+            qputenv("PATH", QFile::encodeName(nothing.path()));
+            qunsetenv("BROWSER");
+            qunsetenv("DEFAULT_BROWSER");
+            SetWordDocumentOpenerForTest({});
+        } else {
+            openerStarts_ = false;
+        }
+        const QString log = Main(u"编辑框_日志"_qs).content();
+        ExportRecordToWord();
+        const QString file = ExportFolder() + u"/日志.doc"_qs;
+        QCOMPARE(ReadRtf(Bytes(file)).texts().first(), Main(u"编辑框a"_qs).content());
+        QCOMPARE(Main(u"编辑框_日志"_qs).content(),
+                 log + u"\r\n文档已写入："_qs + NativePath(GetRunDirectory() + u"\\导出文档\\日志.doc"_qs) + u"，无法打开文档"_qs);
+        QVERIFY(!Main(u"图形按钮4_word文档"_qs).disabled());
     }
 
     void typingModesAndSelection()

@@ -11,6 +11,7 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "support/testenv.h"
+#include "support/text_ink.h"
 #include "windows/cover_window.h"
 #include "windows/main_window.h"
 #include "windows/settings_handlers.h"
@@ -76,13 +77,8 @@ class X11LookTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        testenv::Prepare(0.2);
-        SetTemplateRegistrar(RegisterWindowTemplates);
-        RegisterWindowTemplates();
-        SetClockForTest([] { return QDateTime(QDate(2026, 12, 28), QTime(9, 30, 5)); });
-        InitGlobals();
-        QVERIFY(LoadWindow(MainWindowName));
-        QVERIFY(QTest::qWaitFor([] { return Main(u"时钟2"_qs).interval() == 0; }, 10000));
+        testenv::PrepareWindows(0.2);
+        QVERIFY(testenv::OpenMainWindow(QDateTime(QDate(2026, 12, 28), QTime(9, 30, 5))));
         QVERIFY(QTest::qWaitForWindowExposed(MainWidget()));
         WaitForWorkers();
         QTest::qWait(1200);
@@ -115,11 +111,7 @@ private Q_SLOTS:
     {
         if (IsCreated(SettingsWindowName))
             ToggleSettingsMode();
-        DestroyWindowOrUnit(MainWindowName);
-        QVERIFY(QTest::qWaitFor([] { return LoadedWindowCount() == 0; }, 10000));
-        WaitForWorkers();
-        FreeGlobalsAtExit();
-        SetClockForTest({});
+        QVERIFY(testenv::CloseWindows());
     }
 
     // The open book: a month expanded with its lines, the +/- buttons boxed, no arrows.
@@ -227,13 +219,30 @@ private Q_SLOTS:
         Tree.setCurrentIndex(1);
     }
 
-    // The settings panel over the page, its help text whole (saved for the pictures).
+    // The settings panel over the page, its mail help text whole: the providers of the server
+    // list named in it, every line of it drawn, and on screen as the label draws it (saved for
+    // the pictures).
     void settingsPanelOpen()
     {
         ToggleSettingsMode();
         QVERIFY(QTest::qWaitFor([] { return IsCreated(SettingsWindowName); }, 10000));
         QTest::qWait(1200);
-        Save(Screen(), u"screenshot-settings.png"_qs);
+        const QImage shot = Screen();
+        Save(shot, u"screenshot-settings.png"_qs);
+
+        const QString help = u"支持邮箱"_qs + QStringList{u"QQ"_qs, u"163"_qs, u"阿里云"_qs}.join(u"、"_qs) +
+                             u" 等支持STMP的邮箱，初次使用请登录邮箱开启POP3/SMTP服务,请自行申请。"_qs;
+        QCOMPARE(Unit(SettingsWindowName, u"标签1"_qs).caption(), help);
+        const double share = testenv::ShownShare(SettingsWindowName, u"标签1"_qs, help);
+        QVERIFY2(share >= testenv::WholeShare, qPrintable(QString::number(share * 100, 'f', 3)));
+        QWidget *label = testenv::UnitWidget(SettingsWindowName, u"标签1"_qs);
+        QVERIFY(label->isVisible());
+        const QRect onMain(label->mapTo(MainWidget(), QPoint(0, 0)), label->size());
+        QVERIFY2(label->visibleRegion().boundingRect() == label->rect(), "the panel cuts the help text");
+        // The template puts the save button's bottom two rows over the label's top two, and the
+        // button's picture is dark to its edge: the tops of the first line's glyphs under it are lost.
+        QEXPECT_FAIL("", "the save button covers the help text's top two rows", Continue);
+        QCOMPARE(shot.copy(onMain).convertToFormat(QImage::Format_RGB32), testenv::Shot(label));
     }
 };
 

@@ -1,14 +1,18 @@
 #include "testenv.h"
 
+#include "app/entry.h"
 #include "app/window_units.h"
 #include "platform/recorddb.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
+#include "platform/threads.h"
+#include "platform/window.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QStandardPaths>
+#include <QTest>
 #include <QtGlobal>
 
 namespace testenv {
@@ -45,6 +49,55 @@ QString FreshRunDirectory()
     RunDir() = std::make_unique<QTemporaryDir>();
     platform::SetRunDirectoryForTest(RunDir()->path());
     return RunDir()->path();
+}
+
+void PrepareBook(QStringList &boxes)
+{
+    Prepare(0.0);
+    RegisterWindowTemplates();
+    InitGlobals();
+    platform::SetMessageBoxResponder([&boxes](const QString &text, int, const QString &) {
+        boxes << text;
+        return platform::MsgOk;
+    });
+}
+
+void FreshBook(QStringList &boxes)
+{
+    FreshRunDirectory();
+    boxes.clear();
+}
+
+void EndBook()
+{
+    platform::SetMessageBoxResponder({});
+    FreeGlobalsAtExit();
+}
+
+void PrepareWindows(double timeScale)
+{
+    Prepare(timeScale);
+    platform::SetTemplateRegistrar(RegisterWindowTemplates);
+    RegisterWindowTemplates();
+}
+
+bool OpenMainWindow(const QDateTime &now)
+{
+    platform::SetClockForTest([now] { return now; });
+    InitGlobals();
+    return platform::LoadWindow(MainWindowName) &&
+           QTest::qWaitFor([] { return Main(QStringLiteral("时钟2")).interval() == 0; }, 10000);
+}
+
+bool CloseWindows(const QStringList &windows)
+{
+    for (const QString &name : windows)
+        platform::DestroyWindowOrUnit(name);
+    const bool closed = QTest::qWaitFor([] { return platform::LoadedWindowCount() == 0; }, 10000);
+    platform::WaitForWorkers();
+    FreeGlobalsAtExit();
+    platform::SetClockForTest({});
+    return closed;
 }
 
 QStringList StoredRecords()
