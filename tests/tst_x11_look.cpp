@@ -16,6 +16,7 @@
 #include "windows/main_window.h"
 #include "windows/settings_handlers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
@@ -220,8 +221,9 @@ private Q_SLOTS:
     }
 
     // The settings panel over the page, its mail help text whole: the providers of the server
-    // list named in it, every line of it drawn, and on screen as the label draws it (saved for
-    // the pictures).
+    // list named in it, every line of it drawn, and on screen as the label draws it whatever
+    // state the save button above it shows; the button's bottom rows lie over the label's top
+    // ones (saved for the pictures).
     void settingsPanelOpen()
     {
         ToggleSettingsMode();
@@ -239,10 +241,32 @@ private Q_SLOTS:
         QVERIFY(label->isVisible());
         const QRect onMain(label->mapTo(MainWidget(), QPoint(0, 0)), label->size());
         QVERIFY2(label->visibleRegion().boundingRect() == label->rect(), "the panel cuts the help text");
-        // The template puts the save button's bottom two rows over the label's top two, and the
-        // button's picture is dark to its edge: the tops of the first line's glyphs under it are lost.
-        QEXPECT_FAIL("", "the save button covers the help text's top two rows", Continue);
-        QCOMPARE(shot.copy(onMain).convertToFormat(QImage::Format_RGB32), testenv::Shot(label));
+        const QImage drawn = testenv::Shot(label);
+        auto *save = qobject_cast<QAbstractButton *>(testenv::UnitWidget(SettingsWindowName, u"图形按钮4"_qs));
+        QVERIFY(save);
+        const QRect button(save->mapTo(MainWidget(), QPoint(0, 0)), save->size());
+        QVERIFY2(button.intersects(onMain), "the save button no longer lies over the help text");
+        const QRect face = button.intersected(QRect(button.left(), 0, button.width(), onMain.top()));
+
+        // Normal, then hover, then pressed: each must reach the screen (the button's face changes)
+        // before the label under its edge is judged.
+        QImage before;
+        for (const char *state : {"normal", "hover", "pressed"}) {
+            if (qstrcmp(state, "hover") == 0)
+                QTest::mouseMove(save, QPoint(save->width() / 2, save->height() / 2));
+            if (qstrcmp(state, "pressed") == 0) {
+                QTest::mouseMove(MainWidget(), QPoint(5, 5));
+                save->setDown(true);
+            }
+            QImage now;
+            QVERIFY2(QTest::qWaitFor([&] { return (now = Screen()).copy(face) != before; }, 5000), state);
+            QTest::qWait(100);
+            now = Screen();
+            before = now.copy(face);
+            QVERIFY2(now.copy(onMain).convertToFormat(QImage::Format_RGB32) == drawn,
+                     qPrintable(u"the save button covers the help text when "_qs + QLatin1String(state)));
+        }
+        save->setDown(false);
     }
 };
 

@@ -787,9 +787,12 @@ def floppy(c, cx, cy):
         c.paint(c.line([(cx - 5, cy + dy), (cx + 5, cy + dy)], 0.5), (150, 160, 176))
 
 
-def make_plate_button(w, h, icon, zh, en, state, text_x):
+def make_plate_button(w, h, icon, zh, en, state, text_x, clear_rows=0):
+    """clear_rows bottom rows stay fully transparent in every state, for a button whose
+    edge lies over another unit: the plate, its shadow and the pressed nudge keep above them."""
     c = Canvas(w, h)
-    box = (2, 2, w - 2, h - 2)
+    box = (2, 2, w - 2, h - 2 - clear_rows)
+    mid = (box[1] + box[3]) / 2
     outer = c.rr(box, 7)
     c.shadow(outer, 0, 1.6, 1.8, 0.7)
     fills = {'normal': ((76, 79, 84), (47, 49, 53)),
@@ -798,8 +801,8 @@ def make_plate_button(w, h, icon, zh, en, state, text_x):
     c.paint(outer, c.vgrad((110, 114, 120), (20, 21, 23), box[1], box[3]))
     c.paint(c.rr((box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1), 6), c.vgrad(fills[0], fills[1], box[1], box[3]))
     icon(c)
-    zh_m = c.text(text_x, h / 2 - 6.5, zh, 'sansb', 13.5, anchor='lm')
-    en_m = c.text(text_x + 0.3, h / 2 + 7.5, en, 'sans', 10.5, anchor='lm')
+    zh_m = c.text(text_x, mid - 6.5, zh, 'sansb', 13.5, anchor='lm')
+    en_m = c.text(text_x + 0.3, mid + 7.5, en, 'sans', 10.5, anchor='lm')
     c.shadow(union(zh_m, en_m), 0, 0.9, 0.4, 0.8)
     bright = state == 'hover'
     c.paint(zh_m, (255, 255, 255) if bright else (238, 238, 238))
@@ -807,6 +810,9 @@ def make_plate_button(w, h, icon, zh, en, state, text_x):
     img = c.done()
     if state == 'pressed':
         img = nudge(img)
+    if clear_rows:
+        # the soft shadow's tail would reach them; cut it rather than let it darken what lies below
+        img.paste((0, 0, 0, 0), (0, h - clear_rows, w, h))
     return img
 
 
@@ -1230,11 +1236,14 @@ def main():
     def create_icon(c):
         flower(c, 21, 19.5)
 
+    # the settings panel puts the save button's bottom two rows over the mail help text
+    save_clear = 2
+
     def save_icon(c):
-        floppy(c, 36, 20.5)
+        floppy(c, 36, 20.5 - save_clear / 2)
 
     states = ('normal', 'hover', 'pressed')
-    save_states('save', *(make_plate_button(119, 41, save_icon, '保存', 'Save', s, 58) for s in states))
+    save_states('save', *(make_plate_button(119, 41, save_icon, '保存', 'Save', s, 58, save_clear) for s in states))
     save_states('settings', *(make_plate_button(72, 44, settings_icon, '设置', 'Set', s, 37) for s in states))
     save_states('email', *(make_plate_button(72, 44, email_icon, '邮件', 'Email', s, 37) for s in states))
     save_states('create', *(make_plate_button(90, 43, create_icon, '创建', 'New', s, 44) for s in states))
