@@ -42,6 +42,52 @@ bool RowShown(const QTreeWidgetItem *item)
     return true;
 }
 
+int DepthOf(const QTreeWidgetItem *item)
+{
+    int depth = 0;
+    for (; item; item = item->parent())
+        ++depth;
+    return depth;
+}
+
+// What the last picturing by depth left: the pictures it gave, and the items whose picture may
+// differ from them since then (added or given a picture one by one, or every item after a
+// fill). Items leave a tree only all at once (a clear or a fill), which starts this afresh, so
+// every item listed is still in the tree.
+class DepthPictures : public QObject {
+public:
+    using QObject::QObject;
+    QVector<int> byDepth; // empty: never pictured
+    bool wholeTree = false;
+    QVector<TreeItem *> since;
+
+    void changed(TreeItem *item, qsizetype itemCount)
+    {
+        if (wholeTree)
+            return;
+        // Past the tree's size a list would cost more than looking at every item again.
+        if (since.size() >= itemCount) {
+            wholeTree = true;
+            since.clear();
+            return;
+        }
+        since.push_back(item);
+    }
+    void restart(bool allChanged)
+    {
+        wholeTree = allChanged;
+        since.clear();
+    }
+};
+
+DepthPictures &DepthPicturesOf(TreeWidget &t)
+{
+    for (QObject *child : t.children())
+        if (auto *state = dynamic_cast<DepthPictures *>(child))
+            return *state;
+    return *new DepthPictures(&t);
+}
+
 } // namespace
 
 bool ClearTree(const Unit &tree)
@@ -50,6 +96,7 @@ bool ClearTree(const Unit &tree)
         const QSignalBlocker blocker(&t);
         t.clearOrder();
         t.clear();
+        DepthPicturesOf(t).restart(false);
         return true;
     });
 }
@@ -76,6 +123,7 @@ int AddTreeItem(const Unit &tree, int parent, const QString &text, int picture, 
         else
             t.addTopLevelItem(item);
         t.insertOrdered(at, item);
+        DepthPicturesOf(t).changed(item, t.order.size());
         return at;
     });
 }
@@ -103,12 +151,7 @@ int GetTreeItemData(const Unit &tree, int index)
 
 int GetTreeItemDepth(const Unit &tree, int index)
 {
-    return OnTree(tree, 0, [&](TreeWidget &t) {
-        int depth = 0;
-        for (QTreeWidgetItem *item = t.itemAt(index); item; item = item->parent())
-            ++depth;
-        return depth;
-    });
+    return OnTree(tree, 0, [&](TreeWidget &t) { return DepthOf(t.itemAt(index)); });
 }
 
 int GetTreeParentItem(const Unit &tree, int index)
@@ -129,6 +172,7 @@ bool SetTreeItemImage(const Unit &tree, int index, int picture)
         // not painted, so only a shown row needs a repaint.
         if (item->picture != picture) {
             item->picture = picture;
+            DepthPicturesOf(t).changed(item, t.order.size());
             if (RowShown(item))
                 t.viewport()->update();
         }
@@ -136,31 +180,27 @@ bool SetTreeItemImage(const Unit &tree, int index, int picture)
     });
 }
 
-QVector<int> GetTreeItemDepths(const Unit &tree)
+bool SetTreeItemImagesByDepth(const Unit &tree, const QVector<int> &pictureOfDepth)
 {
-    return OnTree(tree, QVector<int>(), [](TreeWidget &t) {
-        QVector<int> depths;
-        depths.reserve(t.order.size());
-        for (QTreeWidgetItem *item : std::as_const(t.order)) {
-            int depth = 0;
-            for (; item; item = item->parent())
-                ++depth;
-            depths.push_back(depth);
-        }
-        return depths;
-    });
-}
-
-bool SetTreeItemImages(const Unit &tree, const QVector<int> &pictures)
-{
+    if (pictureOfDepth.isEmpty())
+        return false;
     return OnTree(tree, false, [&](TreeWidget &t) {
-        const qsizetype n = std::min(pictures.size(), t.order.size());
+        DepthPictures &state = DepthPicturesOf(t);
         bool changed = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            TreeItem *item = ItemAt(t, int(i));
-            changed = changed || item->picture != pictures[i];
-            item->picture = pictures[i];
+        auto picture = [&](TreeItem *item) {
+            const int p = pictureOfDepth[std::min(qsizetype(DepthOf(item)), pictureOfDepth.size()) - 1];
+            changed = changed || item->picture != p;
+            item->picture = p;
+        };
+        if (state.wholeTree || state.byDepth != pictureOfDepth) {
+            for (QTreeWidgetItem *item : std::as_const(t.order))
+                picture(static_cast<TreeItem *>(item));
+        } else {
+            for (TreeItem *item : std::as_const(state.since))
+                picture(item);
         }
+        state.byDepth = pictureOfDepth;
+        state.restart(false);
         if (changed)
             t.viewport()->update();
         return true;
@@ -222,6 +262,7 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
         t.clearOrder();
         t.addTopLevelItems(topLevel);
         t.adoptOrder(std::move(order));
+        DepthPicturesOf(t).restart(true);
         return true;
     });
     if (!filled)
