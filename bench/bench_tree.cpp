@@ -598,6 +598,8 @@ bool AwkwardBookMatches()
                    u"2024年3月5日"_qs, r.id, u"晴"_qs, u"1"_qs, u"x"_qs, u"0"_qs});
     {
         RecordDatabaseLock lock;
+        // A lookup first, so that the purge keeps the index it built in step.
+        FindRecordWithNumber(7, 1);
         GoToRecord(10);
         DeleteRecord();
         PurgeDeletedRecords();

@@ -3,6 +3,7 @@
 #include "platform/recorddb.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -37,15 +38,26 @@ void RecordRows::DropValues()
     numbers_.clear();
 }
 
-const RecordRows::Index &RecordRows::IndexOf(size_t field)
+RecordRows::Index &RecordRows::IndexOf(size_t field)
 {
     if (!indexes_[field]) {
         auto &index = indexes_[field].emplace();
         const std::vector<int> &values = integers_[field];
+        index.reserve(values.size());
         for (size_t r = 0; r < values.size(); ++r)
-            index[values[r]].push_back(r);
+            index.emplace_back(values[r], r);
+        std::sort(index.begin(), index.end());
     }
     return *indexes_[field];
+}
+
+std::optional<size_t> RecordRows::FirstWith(size_t field, int value, size_t from)
+{
+    const Index &index = IndexOf(field);
+    const auto at = std::lower_bound(index.begin(), index.end(), std::pair{value, from});
+    if (at == index.end() || at->first != value)
+        return std::nullopt;
+    return at->second;
 }
 
 double RecordRows::NumberAt(size_t field, size_t row) const
@@ -69,8 +81,12 @@ void RecordRows::Write(size_t field, size_t row, const QVariant &stored)
     if (!holdsValues_ || types_[field] == FieldMemo)
         return;
     if (types_[field] == FieldInteger) {
-        integers_[field][row] = stored.toInt();
-        indexes_[field].reset();
+        const int old = std::exchange(integers_[field][row], stored.toInt());
+        if (auto &index = indexes_[field]) {
+            index->erase(std::lower_bound(index->begin(), index->end(), std::pair{old, row}));
+            const std::pair entry{integers_[field][row], row};
+            index->insert(std::lower_bound(index->begin(), index->end(), entry), entry);
+        }
     } else {
         // Read back as the file gives it (text that is not valid UTF-16 comes back mended).
         texts_[field][row] = QString::fromUtf8(stored.toString().toUtf8());
@@ -98,8 +114,12 @@ void RecordRows::Append(qint64 rowid, const std::vector<QVariant> &stored)
             continue;
         if (types_[i] == FieldInteger) {
             integers_[i].push_back(stored[i].toInt());
-            if (indexes_[i])
-                (*indexes_[i])[stored[i].toInt()].push_back(row);
+            // The new row is the last, so its place is after every entry of its value; an id
+            // above all others, as new records get, goes at the end.
+            if (auto &index = indexes_[i]) {
+                const std::pair entry{stored[i].toInt(), row};
+                index->insert(std::upper_bound(index->begin(), index->end(), entry), entry);
+            }
         } else {
             texts_[i].push_back(QString::fromUtf8(stored[i].toString().toUtf8()));
         }
@@ -122,12 +142,22 @@ void RecordRows::Purge()
 {
     if (!holdsValues_)
         return;
-    auto keep = [this](auto &values) {
-        size_t out = 0;
-        for (size_t r = 0; r < values.size(); ++r)
-            if (!deleted_[r])
-                values[out++] = std::move(values[r]);
-        values.resize(out);
+    // Rows before the first flagged one keep their place; the rest close up behind it.
+    const auto firstFlagged = std::find(deleted_.begin(), deleted_.end(), char(1));
+    if (firstFlagged == deleted_.end())
+        return;
+    const size_t first = size_t(firstFlagged - deleted_.begin());
+    constexpr size_t gone = size_t(-1);
+    std::vector<size_t> moved(deleted_.size() - first, gone); // new place of row first + i
+    size_t kept = first;
+    for (size_t r = first; r < deleted_.size(); ++r)
+        if (!deleted_[r])
+            moved[r - first] = kept++;
+    auto keep = [&](auto &values) {
+        for (size_t r = first; r < values.size(); ++r)
+            if (moved[r - first] != gone)
+                values[moved[r - first]] = std::move(values[r]);
+        values.resize(kept);
     };
     keep(rowids_);
     for (auto &column : texts_)
@@ -141,8 +171,18 @@ void RecordRows::Purge()
             keep(column->values);
             column->largest.reset();
         }
-    indexes_.assign(indexes_.size(), std::nullopt);
-    deleted_.assign(rowids_.size(), 0);
+    // Renumbering keeps each index in order: rows keep their order, and so do their values.
+    for (auto &index : indexes_)
+        if (index) {
+            size_t out = 0;
+            for (const auto &[value, row] : *index) {
+                const size_t now = row < first ? row : moved[row - first];
+                if (now != gone)
+                    (*index)[out++] = {value, now};
+            }
+            index->resize(out);
+        }
+    deleted_.assign(kept, 0);
 }
 
 } // namespace platform

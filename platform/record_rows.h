@@ -2,16 +2,16 @@
 // The rows of an open record database as the cursor reads them, held in memory: every row's
 // rowid in file order and, once loaded, each short field's value and the deleted flag of every
 // row (memo fields are read from the file). Built from those when first asked for: per integer
-// field an index from a value to the rows holding it, and per field its values read as numbers
-// with the largest of them. Every add, write, flag and purge made to the file is made here too,
-// which keeps the rowids, the values, the flags, the indexes and the numbers in step with each
-// other and with the file.
+// field an index of its values with their rows, and per field its values read as numbers with
+// the largest of them. Every add, write, flag and purge made to the file is made here too, and
+// to the index and the numbers already built rather than building them again, which keeps the
+// rowids, the values, the flags, the indexes and the numbers in step with each other and with
+// the file.
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -24,8 +24,8 @@ public:
         std::vector<double> values;
         std::optional<double> largest;
     };
-    // A value's rows, ascending.
-    using Index = std::unordered_map<int, std::vector<size_t>>;
+    // Every row's value and row, ascending: one block, searched by halves, renumbered in place.
+    using Index = std::vector<std::pair<int, size_t>>;
 
     // numberOf reads a text as a number, as the file's engine reads it.
     explicit RecordRows(std::function<double(const QString &)> numberOf) : numberOf_(std::move(numberOf)) {}
@@ -46,7 +46,8 @@ public:
     int Integer(size_t field, size_t row) const { return integers_[field][row]; }
     const QString &Text(size_t field, size_t row) const { return texts_[field][row]; }
     bool Flagged(size_t row) const { return deleted_[row] != 0; }
-    const Index &IndexOf(size_t field);
+    // The first row at or after from whose integer field holds the value.
+    std::optional<size_t> FirstWith(size_t field, int value, size_t from);
     NumberColumn &Numbers(size_t field);
 
     // The changes, each as the file stores it (stored: the value as the field keeps it).
@@ -58,6 +59,7 @@ public:
 
 private:
     void DropValues();
+    Index &IndexOf(size_t field);
     double NumberAt(size_t field, size_t row) const;
 
     std::function<double(const QString &)> numberOf_;

@@ -1255,17 +1255,10 @@ bool FindRecordWithNumber(int position, int value)
         return Fail(DatabaseError::NoSuchField);
     if (const int rc = db->EnsureLoaded(); rc != SQLITE_OK)
         return FailSqlite(rc);
-    const auto &index = db->held.IndexOf(size_t(position - 1));
-    const size_t from = db->pos;
-    db->pos = db->held.size();
-    const auto found = index.find(value);
-    if (found != index.end()) {
-        const auto at = std::lower_bound(found->second.begin(), found->second.end(), from);
-        if (at != found->second.end()) {
-            db->pos = *at;
-            return Succeed();
-        }
-    }
+    const std::optional<size_t> found = db->held.FirstWith(size_t(position - 1), value, db->pos);
+    db->pos = found.value_or(db->held.size());
+    if (found)
+        return Succeed();
     return Fail(DatabaseError::NoCurrentRecord, u"没有找到记录"_s);
 }
 

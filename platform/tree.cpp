@@ -4,6 +4,8 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -226,21 +228,75 @@ bool ExpandTreeItem(const Unit &tree, int index)
     });
 }
 
+namespace {
+
+// The trees given up by a fill and still being freed on a worker.
+struct Freeing {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int pending = 0;
+};
+
+// Never destroyed: a worker may still be freeing a tree when the program's statics go.
+Freeing &TreesBeingFreed()
+{
+    static auto *freeing = new Freeing;
+    return *freeing;
+}
+
+// Freeing a tree while the next one is made has the two threads contend for the allocator,
+// which makes the making up to four times slower and its time vary from run to run; the
+// making waits for the freeing instead. A rebuild comes long after the one before, so this
+// rarely waits at all.
+void WaitUntilTreesFreed()
+{
+    Freeing &f = TreesBeingFreed();
+    std::unique_lock lock(f.mutex);
+    f.ended.wait(lock, [&f] { return f.pending == 0; });
+}
+
+// Freeing a large tree takes about as long as making it; nobody waits for it but the next fill.
+void FreeOnAWorker(const QList<QTreeWidgetItem *> &items)
+{
+    if (items.isEmpty())
+        return;
+    Freeing &f = TreesBeingFreed();
+    {
+        const std::lock_guard lock(f.mutex);
+        ++f.pending;
+    }
+    auto freeItems = [items, &f] {
+        qDeleteAll(items);
+        const std::lock_guard lock(f.mutex);
+        --f.pending;
+        f.ended.notify_all();
+    };
+    if (!StartThread(freeItems))
+        freeItems();
+}
+
+} // namespace
+
 bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
 {
+    WaitUntilTreesFreed();
     // The items and their depth-first order are made on the calling thread; the user-interface
-    // thread only swaps them in, and the old ones are freed back here.
-    QVector<QTreeWidgetItem *> made;
+    // thread only swaps them in, and the old ones are freed on a worker.
+    QVector<TreeItem *> made;
     made.reserve(rows.size());
+    for (const TreeFillRow &row : rows)
+        made.push_back(new TreeItem(row.text, row.value, 0, 0));
+    // Each parent takes its children in one step, parents before their children, so that
+    // nothing below a child is walked when it is placed.
+    QVector<QList<QTreeWidgetItem *>> children(rows.size());
     QList<QTreeWidgetItem *> topLevel;
-    for (const TreeFillRow &row : rows) {
-        auto *item = new TreeItem(row.text, row.value, 0, 0);
-        if (row.parentRow >= 0 && row.parentRow < made.size())
-            made[row.parentRow]->addChild(item);
-        else
-            topLevel.push_back(item);
-        made.push_back(item);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const int parent = rows[r].parentRow;
+        (parent >= 0 && parent < r ? children[parent] : topLevel).push_back(made[r]);
     }
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        if (!children[r].isEmpty())
+            made[r]->addChildren(children[r]);
     QVector<QTreeWidgetItem *> order;
     order.reserve(made.size());
     QVector<QTreeWidgetItem *> stack;
@@ -254,7 +310,6 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
             stack.push_back(item->child(c));
     }
 
-
     QList<QTreeWidgetItem *> old;
     const bool filled = OnTree(tree, false, [&](TreeWidget &t) {
         const QSignalBlocker blocker(&t);
@@ -265,11 +320,7 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
         DepthPicturesOf(t).restart(true);
         return true;
     });
-    if (!filled)
-        old = topLevel;
-    // Freeing a large tree takes longer than making it; nobody waits for that.
-    if (!old.isEmpty() && !StartThread([old] { qDeleteAll(old); }))
-        qDeleteAll(old);
+    FreeOnAWorker(filled ? old : topLevel);
     return filled;
 }
 
