@@ -230,62 +230,116 @@ bool ExpandTreeItem(const Unit &tree, int index)
 
 namespace {
 
-// The trees given up by a fill and still being freed on a worker.
-struct Freeing {
+// The items of the trees that fills gave up: taken apart on a worker and then made into the
+// next fill's items. Freed and taken again, their memory would come back from the system page
+// by page, which costs the fill as much again in some runs and not in others; kept, it stays
+// warm. At most one tree's items are kept.
+struct Spares {
     std::mutex mutex;
     std::condition_variable ended;
-    int pending = 0;
+    int takingApart = 0;
+    std::vector<TreeItem *> items;
 };
 
-// Never destroyed: a worker may still be freeing a tree when the program's statics go.
-Freeing &TreesBeingFreed()
+// Never destroyed: a worker may still be taking a tree apart when the program's statics go.
+Spares &SpareItems()
 {
-    static auto *freeing = new Freeing;
-    return *freeing;
+    static auto *spares = new Spares;
+    return *spares;
 }
 
-// Freeing a tree while the next one is made has the two threads contend for the allocator,
-// which makes the making up to four times slower and its time vary from run to run; the
-// making waits for the freeing instead. A rebuild comes long after the one before, so this
-// rarely waits at all.
-void WaitUntilTreesFreed()
+// Whether the item holds nothing but what a fill gives it (no font, flags or indicator of its
+// own), so that a fill may use it again.
+bool AsAFillMakesIt(const QTreeWidgetItem *item)
 {
-    Freeing &f = TreesBeingFreed();
-    std::unique_lock lock(f.mutex);
-    f.ended.wait(lock, [&f] { return f.pending == 0; });
+    static const QTreeWidgetItem fresh;
+    return item->columnCount() == 0 && item->flags() == fresh.flags()
+        && item->childIndicatorPolicy() == fresh.childIndicatorPolicy();
 }
 
-// Freeing a large tree takes about as long as making it; nobody waits for it but the next fill.
-void FreeOnAWorker(const QList<QTreeWidgetItem *> &items)
+// Takes a tree that no view holds apart: every item of it leaves its parent, and those a fill
+// may use again are kept, the others freed.
+void TakeApart(const QList<QTreeWidgetItem *> &topLevel)
 {
-    if (items.isEmpty())
-        return;
-    Freeing &f = TreesBeingFreed();
-    {
-        const std::lock_guard lock(f.mutex);
-        ++f.pending;
+    std::vector<QTreeWidgetItem *> all(topLevel.cbegin(), topLevel.cend());
+    for (size_t i = 0; i < all.size(); ++i)
+        for (int c = 0; c < all[i]->childCount(); ++c)
+            all.push_back(all[i]->child(c));
+    std::vector<TreeItem *> kept;
+    kept.reserve(all.size());
+    // Deepest first, so that no item's children still have children of their own when it lets
+    // them go.
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        QTreeWidgetItem *item = *it;
+        static_cast<void>(item->takeChildren());
+        if (auto *plain = dynamic_cast<TreeItem *>(item); plain && AsAFillMakesIt(item))
+            kept.push_back(plain);
+        else
+            delete item;
     }
-    auto freeItems = [items, &f] {
-        qDeleteAll(items);
-        const std::lock_guard lock(f.mutex);
-        --f.pending;
-        f.ended.notify_all();
-    };
-    if (!StartThread(freeItems))
-        freeItems();
+    Spares &spares = SpareItems();
+    std::vector<TreeItem *> surplus;
+    {
+        const std::lock_guard lock(spares.mutex);
+        if (spares.items.size() < kept.size())
+            std::swap(spares.items, kept);
+        surplus = std::move(kept);
+        --spares.takingApart;
+        spares.ended.notify_all();
+    }
+    qDeleteAll(surplus);
+}
+
+// Taking a tree apart takes about as long as making one; nobody waits for it but the next fill.
+void TakeApartOnAWorker(const QList<QTreeWidgetItem *> &topLevel)
+{
+    if (topLevel.isEmpty())
+        return;
+    {
+        Spares &spares = SpareItems();
+        const std::lock_guard lock(spares.mutex);
+        ++spares.takingApart;
+    }
+    if (!StartThread([topLevel] { TakeApart(topLevel); }))
+        TakeApart(topLevel);
+}
+
+// Up to count spare items; waits for the trees still being taken apart, since making items
+// while another thread frees some has the two contend for the allocator, which slows the
+// making as much as threefold. A rebuild comes long after the one before, so this rarely waits.
+std::vector<TreeItem *> TakeSpares(qsizetype count)
+{
+    Spares &spares = SpareItems();
+    std::unique_lock lock(spares.mutex);
+    spares.ended.wait(lock, [&spares] { return spares.takingApart == 0; });
+    const size_t n = std::min(spares.items.size(), size_t(std::max<qsizetype>(count, 0)));
+    std::vector<TreeItem *> taken(spares.items.end() - qsizetype(n), spares.items.end());
+    spares.items.resize(spares.items.size() - n);
+    return taken;
 }
 
 } // namespace
 
 bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
 {
-    WaitUntilTreesFreed();
     // The items and their depth-first order are made on the calling thread; the user-interface
-    // thread only swaps them in, and the old ones are freed on a worker.
+    // thread only swaps them in, and the old ones are taken apart on a worker.
+    std::vector<TreeItem *> spares = TakeSpares(rows.size());
     QVector<TreeItem *> made;
     made.reserve(rows.size());
-    for (const TreeFillRow &row : rows)
-        made.push_back(new TreeItem(row.text, row.value, 0, 0));
+    for (const TreeFillRow &row : rows) {
+        if (spares.empty()) {
+            made.push_back(new TreeItem(row.text, row.value, 0, 0));
+            continue;
+        }
+        TreeItem *item = spares.back();
+        spares.pop_back();
+        item->text = row.text;
+        item->value = row.value;
+        item->picture = 0;
+        item->selectedPicture = 0;
+        made.push_back(item);
+    }
     // Each parent takes its children in one step, parents before their children, so that
     // nothing below a child is walked when it is placed.
     QVector<QList<QTreeWidgetItem *>> children(rows.size());
@@ -320,7 +374,7 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
         DepthPicturesOf(t).restart(true);
         return true;
     });
-    FreeOnAWorker(filled ? old : topLevel);
+    TakeApartOnAWorker(filled ? old : topLevel);
     return filled;
 }
 
