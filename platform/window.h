@@ -321,8 +321,9 @@ bool ExpandTreeItem(const Unit &tree, int index);
 
 // ClearTree followed by one AddTreeItem per row, done as one step on the user-interface
 // thread so that nobody sees a half-filled tree; the items are made on the calling thread
-// beforehand and the old ones freed on a worker afterwards. A row's parent is the position of an
-// earlier row in `rows` (-1: top level); every item gets picture 0.
+// beforehand and the old ones taken apart on a worker afterwards, to be made into the next
+// fill's items. A row's parent is the position of an earlier row in `rows` (-1: top level);
+// every item gets picture 0.
 struct TreeFillRow {
     int parentRow = -1;
     QString text;
