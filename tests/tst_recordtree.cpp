@@ -669,6 +669,23 @@ private Q_SLOTS:
         QCOMPARE(fast, plain);
         QVERIFY(plain.size() >= 8);
 
+        // A rebuild makes the items of the tree it gives up into the next one's: from the plain
+        // tree's items (one of them bold, some pictured) and then from its own.
+        QVERIFY(AddTreeItem(Tree, 0, u"bold"_qs, 2, 1, 99, true) >= 0);
+        RefreshTreeImages(0);
+        for (int round = 0; round < 2; ++round) {
+            rebuild();
+            waitForRebuilds();
+            QStringList again = Shape();
+            for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+                again[i] += u' ' + GetTreeItemText(Tree, i);
+            QCOMPARE(again, plain);
+            QCOMPARE(Pictures(), QVector<int>(plain.size(), 0));
+            for (const QModelIndex &index : InIndexOrder(TreeView()->model()))
+                QVERIFY(!index.data(Qt::FontRole).isValid());
+            RefreshTreeImages(0);
+        }
+
         QStringList keys{u"01"_qs, u"+1"_qs, u" 1"_qs, u"1 "_qs, u"-0"_qs, u"0"_qs, u"-5"_qs, u"获取失败"_qs,
                          QString(), u"2147483648"_qs, u"99"_qs, u"1.0"_qs};
         for (int i = 0; i < GetTreeItemCount(Tree); ++i)
