@@ -310,8 +310,10 @@ struct Figures {
     double rebuild = 0;
     double walk = 0;
     double treeFill = 0;
+    double treeFillSlowest = 0;
     double selectCollapsed = 0;
     double selectExpanded = 0;
+    double selectRandom = 0;
     double add = 0;
     double addRebuild = 0;
     double remove = 0;
@@ -324,6 +326,7 @@ struct Figures {
     double stallRebuildUi = 0;
     double stallRebuildWorker = 0;
     double stallSelect = 0;
+    double stallSelectRandom = 0;
     double stallAdd = 0;
     double stallDelete = 0;
     bool samePaths = false;
@@ -493,7 +496,7 @@ bool Measure(int count, int runs, Figures &f)
     f.items = GetTreeItemCount(tree);
 
     std::vector<double> rebuild, walk, fill, selectCollapsed, selectExpanded, add, addRebuild, remove;
-    std::vector<double> stallUi, stallWorker, stallSelect, stallAdd, stallDelete;
+    std::vector<double> stallUi, stallWorker, stallSelect, stallAdd, stallDelete, selectRandom, stallSelectRandom;
     for (int r = 0; r < runs; ++r) {
         rebuild.push_back(TimeMs([] { LoadRecordTree(); }));
         walk.push_back(TimeMs([] { WalkRecords(); }));
@@ -517,6 +520,16 @@ bool Measure(int count, int runs, Figures &f)
         keysRight = keysRight && CurrentRecordKey == ToText(GetTreeItemData(tree, last - 1));
         LoadRecordTree();
         stallSelect.push_back(LongestStall([&] { tree.setCurrentIndex(last); }));
+    }
+    // Items anywhere in the tree, chosen in a random order after a rebuild: most of them lie in
+    // a month still collapsed, some in one a choice before has expanded.
+    std::mt19937 pick(20240502u);
+    LoadRecordTree();
+    for (int r = 0; r < 100 && last >= 1; ++r) {
+        const int item = std::uniform_int_distribution<int>(0, last)(pick);
+        stallSelectRandom.push_back(
+            LongestStall([&] { selectRandom.push_back(TimeMs([&] { tree.setCurrentIndex(item); })); }));
+        keysRight = keysRight && CurrentRecordKey == ToText(GetTreeItemData(tree, item));
     }
     if (!keysRight)
         std::fprintf(stderr, "  warning: a selection did not show its record\n");
@@ -546,14 +559,21 @@ bool Measure(int count, int runs, Figures &f)
     const std::pair<double Figures::*, const std::vector<double> *> medians[] = {
         {&Figures::rebuild, &rebuild},         {&Figures::walk, &walk},
         {&Figures::treeFill, &fill},           {&Figures::selectCollapsed, &selectCollapsed},
-        {&Figures::selectExpanded, &selectExpanded}, {&Figures::add, &add},
-        {&Figures::addRebuild, &addRebuild},   {&Figures::remove, &remove},
-        {&Figures::stallRebuildUi, &stallUi},  {&Figures::stallRebuildWorker, &stallWorker},
-        {&Figures::stallSelect, &stallSelect}, {&Figures::stallAdd, &stallAdd},
-        {&Figures::stallDelete, &stallDelete},
+        {&Figures::selectExpanded, &selectExpanded}, {&Figures::selectRandom, &selectRandom},
+        {&Figures::add, &add},                 {&Figures::addRebuild, &addRebuild},
+        {&Figures::remove, &remove},
     };
     for (const auto &[figure, samples] : medians)
         f.*figure = Median(*samples);
+    // A stall is judged by the longest one, of every run.
+    const std::pair<double Figures::*, const std::vector<double> *> longest[] = {
+        {&Figures::treeFillSlowest, &fill},    {&Figures::stallRebuildUi, &stallUi},
+        {&Figures::stallRebuildWorker, &stallWorker}, {&Figures::stallSelect, &stallSelect},
+        {&Figures::stallSelectRandom, &stallSelectRandom}, {&Figures::stallAdd, &stallAdd},
+        {&Figures::stallDelete, &stallDelete},
+    };
+    for (const auto &[figure, samples] : longest)
+        f.*figure = samples->empty() ? 0 : *std::max_element(samples->begin(), samples->end());
     StopMainWindow();
     return true;
 }
@@ -578,6 +598,8 @@ bool AwkwardBookMatches()
                    u"2024年3月5日"_qs, r.id, u"晴"_qs, u"1"_qs, u"x"_qs, u"0"_qs});
     {
         RecordDatabaseLock lock;
+        // A lookup first, so that the purge keeps the index it built in step.
+        FindRecordWithNumber(7, 1);
         GoToRecord(10);
         DeleteRecord();
         PurgeDeletedRecords();
@@ -637,14 +659,17 @@ void PrintTable(const std::vector<Figures> &all)
         {"rebuild LoadRecordTree (UI thread)", &Figures::rebuild},
         {"  record walk alone", &Figures::walk},
         {"  FillTree alone", &Figures::treeFill},
+        {"  FillTree alone, slowest run", &Figures::treeFillSlowest},
         {"select last item (month collapsed)", &Figures::selectCollapsed},
         {"select item (month expanded)", &Figures::selectExpanded},
+        {"select 100 random items, each", &Figures::selectRandom},
         {"AddMonthRecord, own return", &Figures::add},
         {"  rebuild it starts (event loop)", &Figures::addRebuild},
         {"OnDeleteRecord, own return", &Figures::remove},
         {"longest UI stall: rebuild on UI thread", &Figures::stallRebuildUi},
         {"  rebuild on a worker", &Figures::stallRebuildWorker},
-        {"  select last item", &Figures::stallSelect},
+        {"  first choice of the last item", &Figures::stallSelect},
+        {"  choice of a random item", &Figures::stallSelectRandom},
         {"  add and its rebuild", &Figures::stallAdd},
         {"  delete and its rebuild", &Figures::stallDelete},
         {"start-up, LoadWindow (empty book)", &Figures::emptyStartup},
@@ -654,7 +679,7 @@ void PrintTable(const std::vector<Figures> &all)
         {"resident MB, empty book", &Figures::emptyMemory},
         {"resident MB, this book", &Figures::memory},
     };
-    std::printf("\n%-38s", "median, ms");
+    std::printf("\n%-38s", "median (stalls: longest), ms");
     for (const Figures &f : all)
         std::printf(" %10d", f.records);
     for (size_t i = 1; i < all.size(); ++i)

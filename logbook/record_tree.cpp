@@ -200,11 +200,8 @@ void PlaySmallAnimation()
 
 bool RefreshTreeImages(int)
 {
-    const Unit tree = Main(u"树型框1"_qs);
-    // Every item by depth, in one step each way rather than two per item.
-    QVector<int> pictures = GetTreeItemDepths(tree);
-    for (int &picture : pictures)
-        picture = picture <= 4 ? 1 : 2;
-    SetTreeItemImages(tree, pictures);
+    // Depth 1 to 4 shows picture 1, deeper items picture 2. Between rebuilds no item changes
+    // depth, so after the first expansion only items added or repictured since are looked at.
+    SetTreeItemImagesByDepth(Main(u"树型框1"_qs), {1, 1, 1, 1, 2});
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gbk.h"
+#include "platform/record_rows.h"
 #include "platform/recorddb_checks.h"
 #include "platform/runtime.h"
 #include "platform/threads.h"
@@ -25,7 +26,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -439,30 +439,14 @@ struct Database
     FileId id;
     Connection conn;
     QVector<FieldDesc> fields;
-    // The rowids in file order, and the position in it (== size: past the end).
-    std::vector<sqlite3_int64> rows;
+    // The position in the rows (== their count: past the end).
     size_t pos = 0;
-
-    // What the cursor reads, kept in memory and in step with every change made here: each
-    // short field of every row and the deleted flags, loaded whole on first use. Memo fields
-    // are read from the file. Built from the cache when first asked for: an index from an
-    // integer field's value to its rows, and each field's values read as numbers.
-    bool loaded = false;
     bool rowsLoaded = false;
     // While the whole file is still being read through for damage on another thread, its
     // verdict to come; then the damage found, if any.
     std::shared_future<ErrorState> verdict;
     ErrorState damage;
-    std::vector<std::vector<QString>> texts; // per field; empty for integer and memo fields
-    std::vector<std::vector<int>> integers;  // per field; empty but for integer fields
-    std::vector<char> deleted;
-    struct NumberColumn
-    {
-        std::vector<double> values;
-        std::optional<double> largest;
-    };
-    std::vector<std::optional<std::unordered_map<int, std::vector<size_t>>>> indexes;
-    std::vector<std::optional<NumberColumn>> numbers;
+    RecordRows held{[this](const QString &text) { return NumberOf(text); }};
 
     std::vector<Statement> reads;  // per field, prepared on first use
     std::vector<Statement> writes; // per field
@@ -470,6 +454,9 @@ struct Database
     Statement flag;
     Statement cast;
 
+    Database() = default;
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
     ~Database() { DropStatements(); }
 
     void DropStatements()
@@ -483,33 +470,22 @@ struct Database
         writes.resize(size_t(fields.size()));
     }
 
-    bool HasCurrent() const { return pos < rows.size(); }
-    sqlite3_int64 CurrentRow() const { return rows[pos]; }
+    bool HasCurrent() const { return pos < held.size(); }
+    sqlite3_int64 CurrentRow() const { return held.rowid(pos); }
     bool Cached(qsizetype field) const { return fields[field].type != FieldMemo; }
-
-    void DropCache()
-    {
-        loaded = false;
-        texts.clear();
-        integers.clear();
-        deleted.clear();
-        indexes.clear();
-        numbers.clear();
-    }
 
     int LoadRows()
     {
-        DropCache();
         Statement st;
         int rc = Prepare(conn.get(), u"SELECT \"_ord\" FROM records ORDER BY \"_ord\""_s, st);
         if (rc != SQLITE_OK)
             return rc;
-        std::vector<sqlite3_int64> ords;
+        std::vector<qint64> ords;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
             ords.push_back(sqlite3_column_int64(st.get(), 0));
         if (rc != SQLITE_DONE)
             return rc;
-        rows = std::move(ords);
+        held.SetRowids(std::move(ords));
         rowsLoaded = true;
         return SQLITE_OK;
     }
@@ -517,7 +493,7 @@ struct Database
     // One pass over the table. Repeated texts (weather, reporter, parent) share one copy.
     int EnsureLoaded()
     {
-        if (loaded)
+        if (held.HoldsValues())
             return SQLITE_OK;
         const size_t n = size_t(fields.size());
         QStringList columns{u"\"_ord\""_s, u"\"_deleted\""_s};
@@ -528,18 +504,21 @@ struct Database
         int rc = Prepare(conn.get(), u"SELECT "_s + columns.join(u", "_s) + u" FROM records ORDER BY \"_ord\""_s, st);
         if (rc != SQLITE_OK)
             return rc;
-        std::vector<sqlite3_int64> ords;
+        std::vector<qint64> ords;
         std::vector<std::vector<QString>> t(n);
         std::vector<std::vector<int>> ints(n);
         std::vector<char> flags;
         std::vector<QSet<QString>> pools(n);
-        ords.reserve(rows.size());
+        std::vector<int> types;
+        for (const FieldDesc &f : std::as_const(fields))
+            types.push_back(f.type);
+        ords.reserve(held.size());
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             ords.push_back(sqlite3_column_int64(st.get(), 0));
             flags.push_back(sqlite3_column_int64(st.get(), 1) != 0 ? 1 : 0);
             int column = 2;
             for (size_t i = 0; i < n; ++i) {
-                const int type = fields[qsizetype(i)].type;
+                const int type = types[i];
                 if (type == FieldMemo)
                     continue;
                 if (type == FieldInteger) {
@@ -558,31 +537,12 @@ struct Database
         }
         if (rc != SQLITE_DONE)
             return rc;
-        if (ords != rows) {
-            // Only this process changes the file; if it differs anyway, the file wins.
-            rows = ords;
-            pos = std::min(pos, rows.size());
-        }
-        texts = std::move(t);
-        integers = std::move(ints);
-        deleted = std::move(flags);
-        indexes.assign(n, std::nullopt);
-        numbers.assign(n, std::nullopt);
-        loaded = true;
+        // Only this process changes the file; if it differs anyway, the file wins.
+        held.Adopt(std::move(types), std::move(ords), std::move(t), std::move(ints), std::move(flags));
+        pos = std::min(pos, held.size());
         // The pass went through every page; later reads need few of them.
         sqlite3_db_release_memory(conn.get());
         return SQLITE_OK;
-    }
-
-    const std::unordered_map<int, std::vector<size_t>> &Index(size_t field)
-    {
-        if (!indexes[field]) {
-            auto &index = indexes[field].emplace();
-            const std::vector<int> &values = integers[field];
-            for (size_t r = 0; r < values.size(); ++r)
-                index[values[r]].push_back(r);
-        }
-        return *indexes[field];
     }
 
     // A value as SQLite's CAST(... AS REAL) reads it: a text by its leading number, else 0.
@@ -603,89 +563,6 @@ struct Database
         sqlite3_reset(cast.get());
         sqlite3_clear_bindings(cast.get());
         return v;
-    }
-    double NumberAt(size_t field, size_t row)
-    {
-        return fields[qsizetype(field)].type == FieldInteger ? double(integers[field][row])
-                                                             : NumberOf(texts[field][row]);
-    }
-    NumberColumn &Numbers(size_t field)
-    {
-        if (!numbers[field]) {
-            auto &column = numbers[field].emplace();
-            column.values.reserve(rows.size());
-            for (size_t r = 0; r < rows.size(); ++r)
-                column.values.push_back(NumberAt(field, r));
-        }
-        return *numbers[field];
-    }
-
-    // Keeps the cache in step with a stored value of a short field.
-    void SetCached(size_t field, size_t row, const QVariant &stored)
-    {
-        if (fields[qsizetype(field)].type == FieldInteger) {
-            integers[field][row] = stored.toInt();
-            indexes[field].reset();
-        } else {
-            // Read back as the file gives it (text that is not valid UTF-16 comes back mended).
-            texts[field][row] = QString::fromUtf8(stored.toString().toUtf8());
-        }
-        if (auto &column = numbers[field]) {
-            const double v = NumberAt(field, row);
-            const double old = column->values[row];
-            column->values[row] = v;
-            if (column->largest && (v >= *column->largest || old < *column->largest))
-                column->largest = std::max(*column->largest, v);
-            else
-                column->largest.reset();
-        }
-    }
-    void AppendCached(const std::vector<QVariant> &stored)
-    {
-        const size_t row = deleted.size();
-        deleted.push_back(0);
-        for (size_t i = 0; i < stored.size(); ++i) {
-            if (fields[qsizetype(i)].type == FieldMemo)
-                continue;
-            if (fields[qsizetype(i)].type == FieldInteger) {
-                integers[i].push_back(stored[i].toInt());
-                if (indexes[i])
-                    (*indexes[i])[stored[i].toInt()].push_back(row);
-            } else {
-                texts[i].push_back(QString::fromUtf8(stored[i].toString().toUtf8()));
-            }
-            if (auto &column = numbers[i]) {
-                const double v = NumberAt(i, row);
-                column->values.push_back(v);
-                if (column->largest)
-                    column->largest = std::max(*column->largest, v);
-            }
-        }
-    }
-    // Drops the flagged rows from the cache, as the purge drops them from the file.
-    void PurgeCached()
-    {
-        auto keep = [this](auto &values) {
-            size_t out = 0;
-            for (size_t r = 0; r < values.size(); ++r)
-                if (!deleted[r])
-                    values[out++] = std::move(values[r]);
-            values.resize(out);
-        };
-        keep(rows);
-        for (auto &column : texts)
-            if (!column.empty())
-                keep(column);
-        for (auto &column : integers)
-            if (!column.empty())
-                keep(column);
-        for (auto &column : numbers)
-            if (column) {
-                keep(column->values);
-                column->largest.reset();
-            }
-        indexes.assign(indexes.size(), std::nullopt);
-        deleted.assign(rows.size(), 0);
     }
 
     // Column names come only from the field descriptions, quoted; values are always bound.
@@ -770,7 +647,7 @@ bool Ready(Database &db)
         const int rc = db.LoadRows();
         if (rc != SQLITE_OK)
             return FailSqlite(rc);
-        db.pos = std::min(db.pos, db.rows.size());
+        db.pos = std::min(db.pos, db.held.size());
     }
     return true;
 }
@@ -851,8 +728,8 @@ QVariant ReadCurrentField(Database &db, int position)
         }
         Succeed();
         if (db.fields[qsizetype(field)].type == FieldInteger)
-            return db.integers[field][db.pos];
-        return db.texts[field][db.pos];
+            return db.held.Integer(field, db.pos);
+        return db.held.Text(field, db.pos);
     }
     sqlite3_stmt *st = db.ReadStatement(field);
     if (!st) {
@@ -1137,7 +1014,7 @@ bool SetDatabasePassword(const QString &password)
         std::optional<Opened> check = OpenFile(temp, password, err);
         QString count;
         if (!check || QueryText(check->conn.get(), u"SELECT count(*) FROM records"_s, count) != SQLITE_OK
-            || count.toULongLong() != db->rows.size())
+            || count.toULongLong() != db->held.size())
             return abandon(DatabaseError::Failed);
     }
     if (!SyncPath(temp, false))
@@ -1164,9 +1041,9 @@ bool SetDatabasePassword(const QString &password)
     rc = db->LoadRows();
     if (rc != SQLITE_OK)
         return FailSqlite(rc);
-    db->pos = db->rows.size();
-    for (size_t i = 0; i < db->rows.size(); ++i)
-        if (db->rows[i] == currentRow)
+    db->pos = db->held.size();
+    for (size_t i = 0; i < db->held.size(); ++i)
+        if (db->held.rowid(i) == currentRow)
             db->pos = i;
     return Succeed();
 }
@@ -1219,7 +1096,7 @@ bool GoToRecord(int oneBased)
     const auto &db = Usable();
     if (!db)
         return false;
-    if (oneBased < 1 || size_t(oneBased) > db->rows.size())
+    if (oneBased < 1 || size_t(oneBased) > db->held.size())
         return Fail(DatabaseError::NoCurrentRecord, u"没有这条记录"_s);
     db->pos = size_t(oneBased - 1);
     return Succeed();
@@ -1231,14 +1108,14 @@ bool SkipRecords(int count)
     const auto &db = Usable();
     if (!db)
         return false;
-    const long long size = static_cast<long long>(db->rows.size());
+    const long long size = static_cast<long long>(db->held.size());
     const long long target = static_cast<long long>(db->pos) + count;
     if (target < 0) {
         db->pos = 0;
         return Fail(DatabaseError::NoCurrentRecord);
     }
     if (target >= size) {
-        db->pos = db->rows.size();
+        db->pos = db->held.size();
         return Fail(DatabaseError::NoCurrentRecord);
     }
     db->pos = size_t(target);
@@ -1252,7 +1129,7 @@ int RecordCount()
     if (!db)
         return 0;
     Succeed();
-    return int(db->rows.size());
+    return int(db->held.size());
 }
 
 bool FindRecord(const std::function<bool()> &condition)
@@ -1357,7 +1234,7 @@ std::optional<qint64> LargestNumberInField(const QString &name)
         return {};
     }
     Succeed();
-    auto &column = db->Numbers(size_t(field));
+    auto &column = db->held.Numbers(size_t(field));
     if (column.values.empty())
         return {};
     if (!column.largest)
@@ -1378,17 +1255,10 @@ bool FindRecordWithNumber(int position, int value)
         return Fail(DatabaseError::NoSuchField);
     if (const int rc = db->EnsureLoaded(); rc != SQLITE_OK)
         return FailSqlite(rc);
-    const auto &index = db->Index(size_t(position - 1));
-    const size_t from = db->pos;
-    db->pos = db->rows.size();
-    const auto found = index.find(value);
-    if (found != index.end()) {
-        const auto at = std::lower_bound(found->second.begin(), found->second.end(), from);
-        if (at != found->second.end()) {
-            db->pos = *at;
-            return Succeed();
-        }
-    }
+    const std::optional<size_t> found = db->held.FirstWith(size_t(position - 1), value, db->pos);
+    db->pos = found.value_or(db->held.size());
+    if (found)
+        return Succeed();
     return Fail(DatabaseError::NoCurrentRecord, u"没有找到记录"_s);
 }
 
@@ -1419,8 +1289,7 @@ bool WriteField(const QString &name, const QVariant &value)
     const int rc = StepDone(st);
     if (rc != SQLITE_OK)
         return FailSqlite(rc);
-    if (db->loaded && db->Cached(field))
-        db->SetCached(size_t(field), db->pos, *stored);
+    db->held.Write(size_t(field), db->pos, *stored);
     return Succeed();
 }
 
@@ -1450,10 +1319,8 @@ bool AddRecord(const QVariantList &values)
     const int rc = StepDone(st);
     if (rc != SQLITE_OK)
         return FailSqlite(rc);
-    db->rows.push_back(sqlite3_last_insert_rowid(db->conn.get()));
-    if (db->loaded)
-        db->AppendCached(row);
-    db->pos = db->rows.size() - 1;
+    db->held.Append(sqlite3_last_insert_rowid(db->conn.get()), row);
+    db->pos = db->held.size() - 1;
     return Succeed();
 }
 
@@ -1472,8 +1339,7 @@ bool DeleteRecord()
     const int rc = StepDone(st);
     if (rc != SQLITE_OK)
         return FailSqlite(rc);
-    if (db->loaded)
-        db->deleted[db->pos] = 1;
+    db->held.Flag(db->pos);
     return Succeed();
 }
 
@@ -1487,7 +1353,7 @@ bool PurgeDeletedRecords()
     // the pages they leave (secure_delete, set at open); those pages are used again by later
     // records rather than given back by a rewrite of the whole file.
     int rc = SQLITE_OK;
-    if (db->loaded) {
+    if (db->held.HoldsValues()) {
         // The flagged rows are known: remove them by rowid rather than by a scan of the table.
         // A savepoint, so that a purge inside a RecordCommand commits with it.
         rc = Exec(db->conn.get(), u"SAVEPOINT purge"_s);
@@ -1495,9 +1361,9 @@ bool PurgeDeletedRecords()
         Statement st;
         if (rc == SQLITE_OK)
             rc = Prepare(db->conn.get(), u"DELETE FROM records WHERE \"_ord\" = ?1"_s, st);
-        for (size_t r = 0; rc == SQLITE_OK && r < db->rows.size(); ++r)
-            if (db->deleted[r]) {
-                sqlite3_bind_int64(st.get(), 1, db->rows[r]);
+        for (size_t r = 0; rc == SQLITE_OK && r < db->held.size(); ++r)
+            if (db->held.Flagged(r)) {
+                sqlite3_bind_int64(st.get(), 1, db->held.rowid(r));
                 rc = StepDone(st.get());
             }
         st.reset();
@@ -1515,8 +1381,8 @@ bool PurgeDeletedRecords()
         const int loaded = db->LoadRows();
         return FailSqlite(loaded != SQLITE_OK ? loaded : rc);
     }
-    if (db->loaded) {
-        db->PurgeCached();
+    if (db->held.HoldsValues()) {
+        db->held.Purge();
         return Succeed();
     }
     rc = db->LoadRows();
@@ -1553,7 +1419,7 @@ RecordCommand::~RecordCommand()
     // What is held in memory goes with the changes taken back.
     db->fields = m_fields;
     db->LoadRows();
-    db->pos = std::min(db->pos, db->rows.size());
+    db->pos = std::min(db->pos, db->held.size());
     tError = reason;
 }
 

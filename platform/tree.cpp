@@ -4,6 +4,8 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -42,6 +44,52 @@ bool RowShown(const QTreeWidgetItem *item)
     return true;
 }
 
+int DepthOf(const QTreeWidgetItem *item)
+{
+    int depth = 0;
+    for (; item; item = item->parent())
+        ++depth;
+    return depth;
+}
+
+// What the last picturing by depth left: the pictures it gave, and the items whose picture may
+// differ from them since then (added or given a picture one by one, or every item after a
+// fill). Items leave a tree only all at once (a clear or a fill), which starts this afresh, so
+// every item listed is still in the tree.
+class DepthPictures : public QObject {
+public:
+    using QObject::QObject;
+    QVector<int> byDepth; // empty: never pictured
+    bool wholeTree = false;
+    QVector<TreeItem *> since;
+
+    void changed(TreeItem *item, qsizetype itemCount)
+    {
+        if (wholeTree)
+            return;
+        // Past the tree's size a list would cost more than looking at every item again.
+        if (since.size() >= itemCount) {
+            wholeTree = true;
+            since.clear();
+            return;
+        }
+        since.push_back(item);
+    }
+    void restart(bool allChanged)
+    {
+        wholeTree = allChanged;
+        since.clear();
+    }
+};
+
+DepthPictures &DepthPicturesOf(TreeWidget &t)
+{
+    for (QObject *child : t.children())
+        if (auto *state = dynamic_cast<DepthPictures *>(child))
+            return *state;
+    return *new DepthPictures(&t);
+}
+
 } // namespace
 
 bool ClearTree(const Unit &tree)
@@ -50,6 +98,7 @@ bool ClearTree(const Unit &tree)
         const QSignalBlocker blocker(&t);
         t.clearOrder();
         t.clear();
+        DepthPicturesOf(t).restart(false);
         return true;
     });
 }
@@ -76,6 +125,7 @@ int AddTreeItem(const Unit &tree, int parent, const QString &text, int picture, 
         else
             t.addTopLevelItem(item);
         t.insertOrdered(at, item);
+        DepthPicturesOf(t).changed(item, t.order.size());
         return at;
     });
 }
@@ -103,12 +153,7 @@ int GetTreeItemData(const Unit &tree, int index)
 
 int GetTreeItemDepth(const Unit &tree, int index)
 {
-    return OnTree(tree, 0, [&](TreeWidget &t) {
-        int depth = 0;
-        for (QTreeWidgetItem *item = t.itemAt(index); item; item = item->parent())
-            ++depth;
-        return depth;
-    });
+    return OnTree(tree, 0, [&](TreeWidget &t) { return DepthOf(t.itemAt(index)); });
 }
 
 int GetTreeParentItem(const Unit &tree, int index)
@@ -129,6 +174,7 @@ bool SetTreeItemImage(const Unit &tree, int index, int picture)
         // not painted, so only a shown row needs a repaint.
         if (item->picture != picture) {
             item->picture = picture;
+            DepthPicturesOf(t).changed(item, t.order.size());
             if (RowShown(item))
                 t.viewport()->update();
         }
@@ -136,31 +182,27 @@ bool SetTreeItemImage(const Unit &tree, int index, int picture)
     });
 }
 
-QVector<int> GetTreeItemDepths(const Unit &tree)
+bool SetTreeItemImagesByDepth(const Unit &tree, const QVector<int> &pictureOfDepth)
 {
-    return OnTree(tree, QVector<int>(), [](TreeWidget &t) {
-        QVector<int> depths;
-        depths.reserve(t.order.size());
-        for (QTreeWidgetItem *item : std::as_const(t.order)) {
-            int depth = 0;
-            for (; item; item = item->parent())
-                ++depth;
-            depths.push_back(depth);
-        }
-        return depths;
-    });
-}
-
-bool SetTreeItemImages(const Unit &tree, const QVector<int> &pictures)
-{
+    if (pictureOfDepth.isEmpty())
+        return false;
     return OnTree(tree, false, [&](TreeWidget &t) {
-        const qsizetype n = std::min(pictures.size(), t.order.size());
+        DepthPictures &state = DepthPicturesOf(t);
         bool changed = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            TreeItem *item = ItemAt(t, int(i));
-            changed = changed || item->picture != pictures[i];
-            item->picture = pictures[i];
+        auto picture = [&](TreeItem *item) {
+            const int p = pictureOfDepth[std::min(qsizetype(DepthOf(item)), pictureOfDepth.size()) - 1];
+            changed = changed || item->picture != p;
+            item->picture = p;
+        };
+        if (state.wholeTree || state.byDepth != pictureOfDepth) {
+            for (QTreeWidgetItem *item : std::as_const(t.order))
+                picture(static_cast<TreeItem *>(item));
+        } else {
+            for (TreeItem *item : std::as_const(state.since))
+                picture(item);
         }
+        state.byDepth = pictureOfDepth;
+        state.restart(false);
         if (changed)
             t.viewport()->update();
         return true;
@@ -186,21 +228,129 @@ bool ExpandTreeItem(const Unit &tree, int index)
     });
 }
 
+namespace {
+
+// The items of the trees that fills gave up: taken apart on a worker and then made into the
+// next fill's items. Freed and taken again, their memory would come back from the system page
+// by page, which costs the fill as much again in some runs and not in others; kept, it stays
+// warm. At most one tree's items are kept.
+struct Spares {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int takingApart = 0;
+    std::vector<TreeItem *> items;
+};
+
+// Never destroyed: a worker may still be taking a tree apart when the program's statics go.
+Spares &SpareItems()
+{
+    static auto *spares = new Spares;
+    return *spares;
+}
+
+// Whether the item holds nothing but what a fill gives it (no font, flags or indicator of its
+// own), so that a fill may use it again.
+bool AsAFillMakesIt(const QTreeWidgetItem *item)
+{
+    static const QTreeWidgetItem fresh;
+    return item->columnCount() == 0 && item->flags() == fresh.flags()
+        && item->childIndicatorPolicy() == fresh.childIndicatorPolicy();
+}
+
+// Takes a tree that no view holds apart: every item of it leaves its parent, and those a fill
+// may use again are kept, the others freed.
+void TakeApart(const QList<QTreeWidgetItem *> &topLevel)
+{
+    std::vector<QTreeWidgetItem *> all(topLevel.cbegin(), topLevel.cend());
+    for (size_t i = 0; i < all.size(); ++i)
+        for (int c = 0; c < all[i]->childCount(); ++c)
+            all.push_back(all[i]->child(c));
+    std::vector<TreeItem *> kept;
+    kept.reserve(all.size());
+    // Deepest first, so that no item's children still have children of their own when it lets
+    // them go.
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        QTreeWidgetItem *item = *it;
+        static_cast<void>(item->takeChildren());
+        if (auto *plain = dynamic_cast<TreeItem *>(item); plain && AsAFillMakesIt(item))
+            kept.push_back(plain);
+        else
+            delete item;
+    }
+    Spares &spares = SpareItems();
+    std::vector<TreeItem *> surplus;
+    {
+        const std::lock_guard lock(spares.mutex);
+        if (spares.items.size() < kept.size())
+            std::swap(spares.items, kept);
+        surplus = std::move(kept);
+        --spares.takingApart;
+        spares.ended.notify_all();
+    }
+    qDeleteAll(surplus);
+}
+
+// Taking a tree apart takes about as long as making one; nobody waits for it but the next fill.
+void TakeApartOnAWorker(const QList<QTreeWidgetItem *> &topLevel)
+{
+    if (topLevel.isEmpty())
+        return;
+    {
+        Spares &spares = SpareItems();
+        const std::lock_guard lock(spares.mutex);
+        ++spares.takingApart;
+    }
+    if (!StartThread([topLevel] { TakeApart(topLevel); }))
+        TakeApart(topLevel);
+}
+
+// Up to count spare items; waits for the trees still being taken apart, since making items
+// while another thread frees some has the two contend for the allocator, which slows the
+// making as much as threefold. A rebuild comes long after the one before, so this rarely waits.
+std::vector<TreeItem *> TakeSpares(qsizetype count)
+{
+    Spares &spares = SpareItems();
+    std::unique_lock lock(spares.mutex);
+    spares.ended.wait(lock, [&spares] { return spares.takingApart == 0; });
+    const size_t n = std::min(spares.items.size(), size_t(std::max<qsizetype>(count, 0)));
+    std::vector<TreeItem *> taken(spares.items.end() - qsizetype(n), spares.items.end());
+    spares.items.resize(spares.items.size() - n);
+    return taken;
+}
+
+} // namespace
+
 bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
 {
     // The items and their depth-first order are made on the calling thread; the user-interface
-    // thread only swaps them in, and the old ones are freed back here.
-    QVector<QTreeWidgetItem *> made;
+    // thread only swaps them in, and the old ones are taken apart on a worker.
+    std::vector<TreeItem *> spares = TakeSpares(rows.size());
+    QVector<TreeItem *> made;
     made.reserve(rows.size());
-    QList<QTreeWidgetItem *> topLevel;
     for (const TreeFillRow &row : rows) {
-        auto *item = new TreeItem(row.text, row.value, 0, 0);
-        if (row.parentRow >= 0 && row.parentRow < made.size())
-            made[row.parentRow]->addChild(item);
-        else
-            topLevel.push_back(item);
+        if (spares.empty()) {
+            made.push_back(new TreeItem(row.text, row.value, 0, 0));
+            continue;
+        }
+        TreeItem *item = spares.back();
+        spares.pop_back();
+        item->text = row.text;
+        item->value = row.value;
+        item->picture = 0;
+        item->selectedPicture = 0;
         made.push_back(item);
     }
+    // Each parent takes its children in one step, parents before their children, so that
+    // nothing below a child is walked when it is placed.
+    QVector<QList<QTreeWidgetItem *>> children(rows.size());
+    QList<QTreeWidgetItem *> topLevel;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const int parent = rows[r].parentRow;
+        (parent >= 0 && parent < r ? children[parent] : topLevel).push_back(made[r]);
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        if (!children[r].isEmpty())
+            made[r]->addChildren(children[r]);
     QVector<QTreeWidgetItem *> order;
     order.reserve(made.size());
     QVector<QTreeWidgetItem *> stack;
@@ -214,7 +364,6 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
             stack.push_back(item->child(c));
     }
 
-
     QList<QTreeWidgetItem *> old;
     const bool filled = OnTree(tree, false, [&](TreeWidget &t) {
         const QSignalBlocker blocker(&t);
@@ -222,13 +371,10 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
         t.clearOrder();
         t.addTopLevelItems(topLevel);
         t.adoptOrder(std::move(order));
+        DepthPicturesOf(t).restart(true);
         return true;
     });
-    if (!filled)
-        old = topLevel;
-    // Freeing a large tree takes longer than making it; nobody waits for that.
-    if (!old.isEmpty() && !StartThread([old] { qDeleteAll(old); }))
-        qDeleteAll(old);
+    TakeApartOnAWorker(filled ? old : topLevel);
     return filled;
 }
 

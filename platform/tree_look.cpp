@@ -88,7 +88,8 @@ public:
 
 // Item texts push the record number out of sight with a run of 35 spaces sized for the
 // half-width spaces of the Windows CJK faces; the faces here have far narrower spaces, so that
-// run, and only that run, is drawn in en spaces.
+// run, and only that run, is drawn in en spaces. A title's line breaks are drawn as spaces,
+// as the classic tree draws them: every row is one line high.
 class TreeItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -97,6 +98,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        for (QChar &c : option->text)
+            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = u' ';
         const QString run(35, u' ');
         const qsizetype at = option->text.lastIndexOf(run);
         if (at >= 0)
@@ -112,6 +116,9 @@ void ApplyClassicTreeLook(QTreeView *view)
     style->setParent(view);
     view->setStyle(style);
     view->setItemDelegate(new TreeItemDelegate(view));
+    // Every row holds one line of the tree's font beside a picture of one size, so the rows
+    // share one height; told so, the view finds any row without measuring every row above it.
+    view->setUniformRowHeights(true);
 }
 
 } // namespace platform

@@ -315,17 +315,19 @@ int GetTreeItemData(const Unit &tree, int index);
 int GetTreeItemDepth(const Unit &tree, int index);
 int GetTreeParentItem(const Unit &tree, int index);
 bool SetTreeItemImage(const Unit &tree, int index, int picture);
-// GetTreeItemDepth of every item, and SetTreeItemImage on every item, each in index order as
-// one step on the user-interface thread.
-QVector<int> GetTreeItemDepths(const Unit &tree);
-bool SetTreeItemImages(const Unit &tree, const QVector<int> &pictures);
+// SetTreeItemImage on every item with the picture of its depth: pictureOfDepth[0] for depth 1,
+// and so on, the last one for every depth beyond. Each item keeps its selected-state picture.
+// Only the items added or given a picture since the last call with the same pictures are
+// looked at again.
+bool SetTreeItemImagesByDepth(const Unit &tree, const QVector<int> &pictureOfDepth);
 int GetTreeItemImage(const Unit &tree, int index);
 bool ExpandTreeItem(const Unit &tree, int index);
 
 // ClearTree followed by one AddTreeItem per row, done as one step on the user-interface
 // thread so that nobody sees a half-filled tree; the items are made on the calling thread
-// beforehand and the old ones freed on a worker afterwards. A row's parent is the position of an
-// earlier row in `rows` (-1: top level); every item gets picture 0.
+// beforehand and the old ones taken apart on a worker afterwards, to be made into the next
+// fill's items. A row's parent is the position of an earlier row in `rows` (-1: top level);
+// every item gets picture 0.
 struct TreeFillRow {
     int parentRow = -1;
     QString text;

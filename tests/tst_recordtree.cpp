@@ -1,4 +1,5 @@
-// Months and days in the tree, the chosen day on the page, adding and deleting records.
+// Months and days in the tree, their rows and pictures, the chosen day on the page, adding
+// and deleting records.
 #include "app/entry.h"
 #include "app/globals.h"
 #include "logbook/record_commands.h"
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <QStringDecoder>
 #include <QTest>
+#include <QProcess>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace platform;
@@ -110,6 +113,70 @@ QStringList PlainTree()
     for (int i = 0; i < GetTreeItemCount(Tree); ++i)
         shape[i] += u' ' + GetTreeItemText(Tree, i);
     return shape;
+}
+
+QTreeView *TreeView()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *view = top->findChild<QTreeView *>(Tree.name()))
+            return view;
+    return nullptr;
+}
+
+// The view's items in the tree's index order (depth-first, collapsed ones included).
+QVector<QModelIndex> InIndexOrder(const QAbstractItemModel *model, const QModelIndex &parent = {})
+{
+    QVector<QModelIndex> out;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        out << index << InIndexOrder(model, index);
+    }
+    return out;
+}
+
+QVector<int> Pictures()
+{
+    QVector<int> out;
+    for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+        out << GetTreeItemImage(Tree, i);
+    return out;
+}
+
+// The plain refresh: every item, one call each, its picture from its depth.
+void PlainRefresh()
+{
+    const int count = GetTreeItemCount(Tree);
+    for (int i = 0; i < count; ++i)
+        SetTreeItemImage(Tree, i, GetTreeItemDepth(Tree, i) <= 4 ? 1 : 2);
+}
+
+// Months holding chains one to six levels deep: every depth from 1 to 6, twice over.
+void StoreChains()
+{
+    RecordDatabaseLock lock;
+    int id = 0;
+    for (int month = 0; month < 3; ++month) {
+        const int top = id++;
+        QVERIFY(AddRecord({u"月"_qs + QString::number(month), u"-1"_qs, u"w"_qs, u"p"_qs, u"r"_qs,
+                           u"2024年3月5日"_qs, top}));
+        for (int length = 1; length <= 5; ++length) {
+            int parent = top;
+            for (int level = 0; level < length; ++level) {
+                QVERIFY(AddRecord({u"日"_qs, QString::number(parent), u"w"_qs, u"p"_qs, u"r"_qs,
+                                   u"2024年3月5日"_qs, id}));
+                parent = id++;
+            }
+        }
+    }
+}
+
+// The first item of the given depth at or after from, else the first of that depth, else -1.
+int ItemOfDepth(int depth, int from)
+{
+    for (int i = from; i < GetTreeItemCount(Tree); ++i)
+        if (GetTreeItemDepth(Tree, i) == depth)
+            return i;
+    return from > 0 ? ItemOfDepth(depth, 0) : -1;
 }
 } // namespace
 
@@ -270,6 +337,154 @@ private Q_SLOTS:
         rebuild();
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(GetTreeItemImage(Tree, i), 0);
+    }
+
+    // Steps, one letter each: R rebuild, E expand a collapsed item (the user's way to the
+    // refresh), F refresh, A add items at depths 1, 3, 6 and 7 (the middle of the tree
+    // included), M add more items than the tree held, S give some items a wrong picture,
+    // C clear the tree and build a small one by hand. After every E and F the pictures
+    // must be exactly what the plain refresh leaves; after every R they are all 0.
+    void picturesAreThePlainRefreshs_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("after a rebuild") << u"RE"_qs;
+        QTest::newRow("refreshed again") << u"REFF"_qs;
+        QTest::newRow("items added since") << u"REAF"_qs;
+        QTest::newRow("added before the first refresh") << u"RAE"_qs;
+        QTest::newRow("pictures set since") << u"RESF"_qs;
+        QTest::newRow("set, added, set again") << u"RESASE"_qs;
+        QTest::newRow("rebuilt after a refresh") << u"RERE"_qs;
+        QTest::newRow("rebuilt, then added") << u"RERAF"_qs;
+        QTest::newRow("cleared and built by hand") << u"RECF"_qs;
+        QTest::newRow("built by hand, then added") << u"RCFAF"_qs;
+        QTest::newRow("more added than the tree held") << u"RCFMF"_qs;
+    }
+
+    void picturesAreThePlainRefreshs()
+    {
+        QFETCH(QString, steps);
+        StoreChains();
+        for (const QChar step : steps) {
+            switch (step.unicode()) {
+            case u'R':
+                LoadRecordTree();
+                QCOMPARE(Pictures(), QVector<int>(GetTreeItemCount(Tree), 0));
+                continue;
+            case u'E': {
+                // The first item with children that is not expanded yet.
+                const QVector<QModelIndex> order = InIndexOrder(TreeView()->model());
+                QCOMPARE(order.size(), GetTreeItemCount(Tree));
+                int item = -1;
+                for (int i = 0; i < order.size() && item < 0; ++i)
+                    if (TreeView()->model()->hasChildren(order[i]) && !TreeView()->isExpanded(order[i]))
+                        item = i;
+                QVERIFY(item >= 0);
+                QVERIFY(ExpandTreeItem(Tree, item));
+                QVERIFY(TreeView()->isExpanded(order[item]));
+                break;
+            }
+            case u'F':
+                RefreshTreeImages(0);
+                break;
+            case u'A':
+                for (const int depth : {1, 3, 6, 7}) {
+                    const int parent = depth == 1 ? -1 : ItemOfDepth(depth - 1, GetTreeItemCount(Tree) / 3);
+                    QVERIFY(depth == 1 || parent >= 0);
+                    QVERIFY(AddTreeItem(Tree, parent, u"added"_qs, depth % 3) >= 0);
+                }
+                continue;
+            case u'M': {
+                const int count = GetTreeItemCount(Tree);
+                for (int i = 0; i <= count; ++i)
+                    QVERIFY(AddTreeItem(Tree, i % 2 ? -1 : 0, u"more"_qs) >= 0);
+                continue;
+            }
+            case u'S':
+                for (int i = 0; i < GetTreeItemCount(Tree); i += 4)
+                    QVERIFY(SetTreeItemImage(Tree, i, i % 3));
+                continue;
+            case u'C': {
+                QVERIFY(ClearTree(Tree));
+                int parent = -1;
+                for (int depth = 1; depth <= 6; ++depth)
+                    parent = AddTreeItem(Tree, parent, u"hand"_qs, 2);
+                QVERIFY(AddTreeItem(Tree, -1, u"second"_qs, 0) >= 0);
+                continue;
+            }
+            default:
+                QFAIL("no such step");
+            }
+            const QVector<int> left = Pictures();
+            QVERIFY(left.contains(1) && left.contains(2));
+            PlainRefresh();
+            QCOMPARE(left, Pictures());
+        }
+    }
+
+    // Every row has the height of the first, whatever picture, weight or text it holds, so the
+    // view may take that height for all of them without measuring each.
+    void rowsShareOneHeight()
+    {
+        QTreeView *view = TreeView();
+        QVERIFY(view);
+        QVERIFY(view->uniformRowHeights());
+        if (qEnvironmentVariable("QT_SCALE_FACTOR") == u"2"_qs)
+            QCOMPARE(view->devicePixelRatio(), 2.0);
+        QVERIFY(ClearTree(Tree));
+        const int month = AddTreeItem(Tree, -1, TreeItemText(u"2024年3月"_qs, 0));
+        QVERIFY(month >= 0);
+        struct Item {
+            QString text;
+            int picture;
+            bool bold;
+        };
+        const Item items[] = {
+            {TreeItemText(u"2024.3.5"_qs, 1), 1, false},
+            {TreeItemText(u"2024.3.6"_qs, 2), 2, false},
+            {TreeItemText(u"New"_qs, 3), 0, true},
+            {QString(), 1, false},
+            {u"no picture at all"_qs, 9, false},
+            {u"ÄÅgjpqy|[]{}"_qs, 2, true},
+            {u"上完工程部 隶书 楷体"_qs, 1, false},
+            {u"two\r\nlines"_qs, 1, false},
+            {u"two\nlines"_qs, 2, true},
+            {QString(300, u'宽'), 1, false},
+        };
+        int parent = month;
+        for (const Item &item : items)
+            parent = AddTreeItem(Tree, item.bold ? month : parent, item.text, item.picture, 0, 0, item.bold);
+        for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+            ExpandTreeItem(Tree, i);
+        QApplication::processEvents();
+
+        // Measured row by row, as the view would without being told.
+        view->setUniformRowHeights(false);
+        view->doItemsLayout();
+        QVector<int> heights;
+        for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index))
+            heights << view->visualRect(index).height();
+        view->setUniformRowHeights(true);
+        view->doItemsLayout();
+        QCOMPARE(heights.size(), GetTreeItemCount(Tree));
+        const int first = view->visualRect(view->model()->index(0, 0)).height();
+        QVERIFY(first >= 15);
+        QCOMPARE(heights, QVector<int>(heights.size(), first));
+    }
+
+    // The same at twice the scale, in a process of its own.
+    void rowsShareOneHeightAtTwiceTheScale()
+    {
+        if (qEnvironmentVariable("QT_SCALE_FACTOR") == u"2"_qs)
+            QSKIP("already at twice the scale");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_SCALE_FACTOR"_qs, u"2"_qs);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {u"rowsShareOneHeight"_qs});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 
     void selectionShowsTheRecord_data()
@@ -453,6 +668,23 @@ private Q_SLOTS:
         const QStringList plain = PlainTree();
         QCOMPARE(fast, plain);
         QVERIFY(plain.size() >= 8);
+
+        // A rebuild makes the items of the tree it gives up into the next one's: from the plain
+        // tree's items (one of them bold, some pictured) and then from its own.
+        QVERIFY(AddTreeItem(Tree, 0, u"bold"_qs, 2, 1, 99, true) >= 0);
+        RefreshTreeImages(0);
+        for (int round = 0; round < 2; ++round) {
+            rebuild();
+            waitForRebuilds();
+            QStringList again = Shape();
+            for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+                again[i] += u' ' + GetTreeItemText(Tree, i);
+            QCOMPARE(again, plain);
+            QCOMPARE(Pictures(), QVector<int>(plain.size(), 0));
+            for (const QModelIndex &index : InIndexOrder(TreeView()->model()))
+                QVERIFY(!index.data(Qt::FontRole).isValid());
+            RefreshTreeImages(0);
+        }
 
         QStringList keys{u"01"_qs, u"+1"_qs, u" 1"_qs, u"1 "_qs, u"-0"_qs, u"0"_qs, u"-5"_qs, u"获取失败"_qs,
                          QString(), u"2147483648"_qs, u"99"_qs, u"1.0"_qs};
