@@ -7,6 +7,7 @@
 // to zero. Each figure is the longest gap between ticks of a 1 ms timer on the user-interface
 // thread: the longest time the window could not answer.
 #include "app/entry.h"
+#include "bench/bench_support.h"
 #include "app/globals.h"
 #include "logbook/record_page.h"
 #include "logbook/record_tree.h"
@@ -36,6 +37,9 @@
 #include <vector>
 
 using namespace platform;
+using bench::LongestStall;
+using bench::StopMainWindow;
+using bench::WaitFor;
 
 namespace {
 
@@ -44,46 +48,6 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-bool WaitFor(const std::function<bool()> &done, int timeoutMs = 120000)
-{
-    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > until)
-            return false;
-        ProcessEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// The longest gap between ticks of a 1 ms timer while fn runs and the event loop then goes on
-// until done() and for settleMs more (paints and timers the step left behind).
-double LongestStall(const std::function<void()> &fn, const std::function<bool()> &done, int settleMs = 300)
-{
-    auto last = Clock::now();
-    double longest = 0;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    beat.setInterval(1);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    });
-    beat.start();
-    ProcessEvents();
-    last = Clock::now();
-    fn();
-    const auto until = Clock::now() + std::chrono::seconds(600);
-    do
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    while (!done() && Clock::now() < until);
-    const auto settled = Clock::now() + std::chrono::milliseconds(settleMs);
-    while (Clock::now() < settled)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return longest;
 }
 
 // The cover's heading label, once it shows.
@@ -97,15 +61,6 @@ QWidget *HeadingLabel()
                 return w;
     }
     return nullptr;
-}
-
-void StopMainWindow()
-{
-    WaitForWorkers();
-    DestroyWindowOrUnit(MainWindowName);
-    WaitFor([] { return LoadedWindowCount() == 0; });
-    CloseAllDatabases();
-    FreeGlobalsAtExit();
 }
 
 // The shapes of text measured: `length` characters each.
@@ -193,7 +148,7 @@ bool MeasureMemos(const std::vector<int> &lengths)
             // Back to the month first, so each choice shows a new text.
             tree.setCurrentIndex(0);
             WaitFor([] { return false; }, 200);
-            const double stall = LongestStall([&] { tree.setCurrentIndex(int(at) + 1); }, [] { return true; });
+            const double stall = LongestStall([&] { tree.setCurrentIndex(int(at) + 1); }, [] { return true; }, 300);
             stalls.push_back(stall);
             bool same = box.content() == text;
             {
@@ -284,19 +239,6 @@ int main(int argc, char **argv)
     }
     if (Lengths.empty())
         Lengths = {100000, 300000, 1000000};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString dir = QDir::tempPath() + QStringLiteral("/worklog-xdg");
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
-    }
-    static const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (type == QtWarningMsg && message.contains(QLatin1String("does not support setting window masks")))
-                return;
-            previous(type, context, message);
-        });
+    bench::PrepareOffscreen();
     return RunProgram(argc, argv, BenchEntry, RegisterWindowTemplates);
 }

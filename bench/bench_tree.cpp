@@ -7,6 +7,7 @@
 // are scaled to zero, so the figures are the work itself. TMPDIR picks where the database
 // lives (the fill commits every record, so a slow disk only slows the fill).
 #include "app/entry.h"
+#include "bench/bench_support.h"
 #include "app/globals.h"
 #include "logbook/record_commands.h"
 #include "logbook/record_page.h"
@@ -47,6 +48,9 @@
 #include <unistd.h>
 
 using namespace platform;
+using bench::LongestStall;
+using bench::StopMainWindow;
+using bench::WaitFor;
 
 namespace {
 
@@ -71,50 +75,6 @@ double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t mid = v.size() / 2;
     return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
-
-// Waits, keeping the user-interface thread's events flowing, until done() or the timeout.
-bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        ProcessEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// The longest gap between ticks of a 1 ms timer on the user-interface thread while fn runs
-// and until done() (the user-interface thread keeps its event loop going meanwhile): the
-// longest time the window could not answer.
-double LongestStall(const std::function<void()> &fn, const std::function<bool()> &done = [] { return true; })
-{
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    double longest = 0;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    beat.setInterval(1);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    });
-    beat.start();
-    ProcessEvents();
-    last = Clock::now();
-    fn();
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    do
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    while (!done() && Clock::now() < until);
-    // One more tick measures the gap that the last step left.
-    const auto lastTick = last;
-    while (last == lastTick)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return longest;
 }
 
 // A system call that strace can show between the syncs: with
@@ -349,15 +309,6 @@ bool StartMainWindow(const QString &dir, double *startup = nullptr, double *star
     // The tree is shown only once the cover is opened.
     ToggleCoverPage();
     return WaitFor([] { return !IsCreated(CoverWindowName); });
-}
-
-void StopMainWindow()
-{
-    WaitForWorkers();
-    DestroyWindowOrUnit(MainWindowName);
-    WaitFor([] { return LoadedWindowCount() == 0; });
-    CloseAllDatabases();
-    FreeGlobalsAtExit();
 }
 
 // Stops and starts again on the same book: the median start-up of a few restarts.
@@ -760,19 +711,6 @@ int main(int argc, char **argv)
     if (Sizes.empty())
         Sizes = {1000, 10000, 50000};
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString dir = QDir::tempPath() + QStringLiteral("/worklog-xdg");
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
-    }
-    static const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (type == QtWarningMsg && message.contains(QLatin1String("does not support setting window masks")))
-                return;
-            previous(type, context, message);
-        });
+    bench::PrepareOffscreen();
     return RunProgram(argc, argv, resident ? ResidentEntry : BenchEntry, RegisterWindowTemplates);
 }
