@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -66,6 +67,18 @@ inline double LongestStall(const std::function<void()> &fn, const std::function<
     while (last == lastTick)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return longest;
+}
+
+// The runtime up, every fixed wait made immediate, and every message box answered 确定 with
+// its text on stderr.
+inline void StartRuntime()
+{
+    platform::RuntimeStartup();
+    platform::SetTimeScale(0);
+    platform::SetMessageBoxResponder([](const QString &text, int, const QString &caption) {
+        std::fprintf(stderr, "message box %s: %s\n", qPrintable(caption), qPrintable(text));
+        return platform::MsgOk;
+    });
 }
 
 inline void StopMainWindow()

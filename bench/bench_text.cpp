@@ -211,12 +211,7 @@ std::vector<int> Lengths;
 
 int BenchEntry()
 {
-    RuntimeStartup();
-    SetTimeScale(0);
-    SetMessageBoxResponder([](const QString &text, int, const QString &caption) {
-        std::fprintf(stderr, "message box %s: %s\n", qPrintable(caption), qPrintable(text));
-        return MsgOk;
-    });
+    bench::StartRuntime();
 #ifndef NDEBUG
     std::printf("note: assertions are on (not a Release build); figures are not representative\n");
 #endif

@@ -660,12 +660,7 @@ std::vector<int> Sizes;
 // Runs inside RunProgram, so the application object goes before the other statics do.
 int BenchEntry()
 {
-    RuntimeStartup();
-    SetTimeScale(0);
-    SetMessageBoxResponder([](const QString &text, int, const QString &caption) {
-        std::fprintf(stderr, "message box %s: %s\n", qPrintable(caption), qPrintable(text));
-        return MsgOk;
-    });
+    bench::StartRuntime();
 
     const char *buildType = WORKLOG_BUILD_TYPE;
     std::printf("bench_tree: build type %s, %u hardware threads, database under %s\n",

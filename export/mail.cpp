@@ -4,7 +4,6 @@
 #include "export/snapshot.h"
 #include "logbook/record_commands.h"
 #include "logbook/record_tree.h"
-#include "platform/files.h"
 #include "platform/recorddb.h"
 #include "platform/runtime.h"
 #include "platform/smtp.h"
@@ -23,7 +22,6 @@ namespace {
 constexpr int SmtpPort = 25;
 constexpr int ReplyTimeoutMs = 5000;
 const QString InfoCaption = u"信息："_qs;
-const QString TemporaryPicture = u"\\截图备份\\临时图片.png"_qs;
 const QString MailFailedLine = u"\r\n网络邮件开启失败，请手动发送！"_qs;
 
 // The mail client holds one connection and one pending message: mails run one after another.

@@ -36,6 +36,11 @@ QString SnapshotFolder()
     return GetRunDirectory() + u"\\截图备份"_qs;
 }
 
+QString MailPicturePath()
+{
+    return SnapshotFolder() + u"\\临时图片.png"_qs;
+}
+
 struct StoredRecord {
     QString date, work, problems, reporter, weather, temperature, mailed;
 };
@@ -165,7 +170,7 @@ void SaveSnapshotPicture()
     const QString title = TreeItemTitle(itemText);
     const QString folder = SnapshotFolder();
     const QString bmp = folder + u"\\临时图片.bmp"_qs;
-    const QString mailPicture = folder + u"\\临时图片.png"_qs;
+    const QString mailPicture = MailPicturePath();
     MakeDirectory(folder);
     WriteBytesToFile(bmp, picture);
     bool mailPictureWritten = ConvertImageToPng(bmp, mailPicture, 24) == 1;
@@ -194,9 +199,8 @@ void SaveSnapshotPicture()
 void RemoveMailPicture()
 {
     SnapshotTurn().Run([] {
-        const QString picture = SnapshotFolder() + u"\\临时图片.png"_qs;
-        if (FileExists(picture))
-            RemoveFile(picture);
+        if (FileExists(MailPicturePath()))
+            RemoveFile(MailPicturePath());
     });
 }
 

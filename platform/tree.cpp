@@ -1,10 +1,10 @@
 // Tree box operations: items addressed by their depth-first index over the whole tree.
 #include "platform/threads.h"
 #include "platform/units_p.h"
+#include "platform/waits.h"
 #include "platform/window.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 
 namespace platform {
@@ -236,7 +236,6 @@ namespace {
 // warm. At most one tree's items are kept.
 struct Spares {
     std::mutex mutex;
-    std::condition_variable ended;
     int takingApart = 0;
     std::vector<TreeItem *> items;
 };
@@ -285,8 +284,8 @@ void TakeApart(const QList<QTreeWidgetItem *> &topLevel)
             std::swap(spares.items, kept);
         surplus = std::move(kept);
         --spares.takingApart;
-        spares.ended.notify_all();
     }
+    NotifyWaiters();
     qDeleteAll(surplus);
 }
 
@@ -310,11 +309,16 @@ void TakeApartOnAWorker(const QList<QTreeWidgetItem *> &topLevel)
 std::vector<TreeItem *> TakeSpares(qsizetype count)
 {
     Spares &spares = SpareItems();
-    std::unique_lock lock(spares.mutex);
-    spares.ended.wait(lock, [&spares] { return spares.takingApart == 0; });
-    const size_t n = std::min(spares.items.size(), size_t(std::max<qsizetype>(count, 0)));
-    std::vector<TreeItem *> taken(spares.items.end() - qsizetype(n), spares.items.end());
-    spares.items.resize(spares.items.size() - n);
+    std::vector<TreeItem *> taken;
+    WaitUntil([&] {
+        const std::lock_guard lock(spares.mutex);
+        if (spares.takingApart != 0)
+            return false;
+        const size_t n = std::min(spares.items.size(), size_t(std::max<qsizetype>(count, 0)));
+        taken.assign(spares.items.end() - qsizetype(n), spares.items.end());
+        spares.items.resize(spares.items.size() - n);
+        return true;
+    });
     return taken;
 }
 

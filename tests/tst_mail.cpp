@@ -7,14 +7,12 @@
 #include "logbook/record_tree.h"
 #include "logbook/tree_text.h"
 #include "platform/files.h"
-#include "platform/inifile.h"
 #include "platform/recorddb.h"
 #include "platform/runtime.h"
 #include "platform/smtp.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/window.h"
-#include "settings/settings_file.h"
 #include "support/smtp_test_server.h"
 #include "support/testenv.h"
 #include "windows/cover_window.h"
@@ -99,11 +97,7 @@ class MailTest : public QObject {
     // Sets the mail settings, stores a month with two days and selects day 7.
     void prepareBook(const QString &server = u"127.0.0.1"_qs, const QString &password = Password)
     {
-        const QString ini = SettingsFilePath();
-        QVERIFY(WriteIniText(ini, u"1.0"_qs, u"工程名称"_qs, Project));
-        QVERIFY(WriteIniText(ini, u"1.0"_qs, u"服务器地址"_qs, server));
-        QVERIFY(WriteIniText(ini, u"1.0"_qs, u"发件人地址"_qs, Sender));
-        QVERIFY(WriteIniText(ini, u"1.0"_qs, u"登录密码"_qs, password));
+        QVERIFY(testenv::WriteMailSettings(Project, server, password));
         {
             RecordDatabaseLock lock;
             QVERIFY(AddRecord({u"2024年3月"_qs, u"-1"_qs, QString(), QString(), QString(), u"2024年3月1日"_qs, 0,

@@ -3,14 +3,12 @@
 // whenever it handles events, inside a handler's wait too.
 #include "app/entry.h"
 #include "logbook/record_tree.h"
-#include "platform/inifile.h"
 #include "platform/recorddb.h"
 #include "platform/runtime.h"
 #include "platform/smtp.h"
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "settings/database_password.h"
-#include "settings/settings_file.h"
 #include "support/smtp_test_server.h"
 #include "support/testenv.h"
 #include "support/widgets.h"
@@ -158,11 +156,7 @@ class X11ReentryTest : public QObject {
     // A month of `days` days with ids from 1, and the mail settings of the test server.
     void storeBook(int days)
     {
-        const QString ini = SettingsFilePath();
-        QVERIFY(WriteIniText(ini, u"1.0"_qs, u"工程名称"_qs, u"滨江大桥工程"_qs));
-        QVERIFY(WriteIniText(ini, u"1.0"_qs, u"服务器地址"_qs, u"127.0.0.1"_qs));
-        QVERIFY(WriteIniText(ini, u"1.0"_qs, u"发件人地址"_qs, testenv::SmtpUser));
-        QVERIFY(WriteIniText(ini, u"1.0"_qs, u"登录密码"_qs, testenv::SmtpPassword));
+        QVERIFY(testenv::WriteMailSettings(u"滨江大桥工程"_qs, u"127.0.0.1"_qs));
         {
             RecordCommand command;
             QVERIFY(command.begun());

@@ -84,10 +84,7 @@ void OnCloseClicked()
         OnBookSlideOutTick();
         Delay(SlideOutWaitMs);
         WindowWipeOut();
-        EndMailsForClose();
-        CloseDatabase();
-        CloseAllDatabases();
-        DestroyWindowOrUnit(MainWindowName);
+        OnMainWindowClose();
     });
 }
 

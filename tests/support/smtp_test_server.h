@@ -1,7 +1,9 @@
 #pragma once
 // A real SMTP server for the tests (smtp_server.py beside this file, Debian's python3-aiosmtpd),
 // storing each message it takes as JSON.
+#include "platform/inifile.h"
 #include "platform/recorddb.h"
+#include "settings/settings_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +90,15 @@ private:
     QProcess process_;
     QTemporaryDir dir_;
 };
+
+// The project and the mail settings of the book in the run directory: this server's login.
+inline bool WriteMailSettings(const QString &project, const QString &server, const QString &password = SmtpPassword)
+{
+    using platform::WriteIniText;
+    const QString ini = SettingsFilePath();
+    return WriteIniText(ini, u"1.0"_qs, u"工程名称"_qs, project) && WriteIniText(ini, u"1.0"_qs, u"服务器地址"_qs, server) &&
+           WriteIniText(ini, u"1.0"_qs, u"发件人地址"_qs, SmtpUser) && WriteIniText(ini, u"1.0"_qs, u"登录密码"_qs, password);
+}
 
 // 已电邮 and 收件人 of the record with that id in the current database; empty when none has it.
 inline QStringList MailFields(int id)
