@@ -29,16 +29,18 @@ TreeItem *ItemAt(const TreeWidget &t, int index)
 // The last item of the subtree under item (the item itself when it has no children).
 QTreeWidgetItem *LastDescendant(QTreeWidgetItem *item)
 {
-    for (QTreeWidgetItem *next = item; next;
-         next = next->childCount() > 0 ? next->child(next->childCount() - 1) : nullptr)
+    for (QTreeWidgetItem *next = item; next;) {
         item = next;
+        const int count = TreeWidget::childCountOf(item);
+        next = count > 0 ? TreeWidget::childOf(item, count - 1) : nullptr;
+    }
     return item;
 }
 
 // Whether the view shows the item's row: every item above it is expanded.
 bool RowShown(const QTreeWidgetItem *item)
 {
-    for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+    for (const QTreeWidgetItem *p = TreeWidget::parentOf(item); p; p = TreeWidget::parentOf(p))
         if (!p->isExpanded())
             return false;
     return true;
@@ -47,7 +49,7 @@ bool RowShown(const QTreeWidgetItem *item)
 int DepthOf(const QTreeWidgetItem *item)
 {
     int depth = 0;
-    for (; item; item = item->parent())
+    for (; item; item = TreeWidget::parentOf(item))
         ++depth;
     return depth;
 }
@@ -120,9 +122,12 @@ int AddTreeItem(const Unit &tree, int parent, const QString &text, int picture, 
         }
         // Adding an item must not make it current or fire a selection change.
         const QSignalBlocker blocker(&t);
-        if (parentItem)
+        if (auto *holder = static_cast<TreeItem *>(parentItem); holder && !holder->heldChildren.isEmpty()) {
+            holder->heldChildren.push_back(item);
+            item->heldBy = holder;
+        } else if (parentItem) {
             parentItem->addChild(item);
-        else
+        } else
             t.addTopLevelItem(item);
         t.insertOrdered(at, item);
         DepthPicturesOf(t).changed(item, t.order.size());
@@ -159,8 +164,8 @@ int GetTreeItemDepth(const Unit &tree, int index)
 int GetTreeParentItem(const Unit &tree, int index)
 {
     return OnTree(tree, -1, [&](TreeWidget &t) {
-        QTreeWidgetItem *item = t.itemAt(index);
-        return item && item->parent() ? t.indexOf(item->parent()) : -1;
+        QTreeWidgetItem *parent = TreeWidget::parentOf(t.itemAt(index));
+        return parent ? t.indexOf(parent) : -1;
     });
 }
 
@@ -223,6 +228,8 @@ bool ExpandTreeItem(const Unit &tree, int index)
         QTreeWidgetItem *item = t.itemAt(index);
         if (!item)
             return false;
+        t.bringIntoView(item);
+        t.showChildren(item);
         item->setExpanded(true);
         return true;
     });
@@ -262,8 +269,8 @@ void TakeApart(const QList<QTreeWidgetItem *> &topLevel)
 {
     std::vector<QTreeWidgetItem *> all(topLevel.cbegin(), topLevel.cend());
     for (size_t i = 0; i < all.size(); ++i)
-        for (int c = 0; c < all[i]->childCount(); ++c)
-            all.push_back(all[i]->child(c));
+        for (int c = 0, count = TreeWidget::childCountOf(all[i]); c < count; ++c)
+            all.push_back(TreeWidget::childOf(all[i], c));
     std::vector<TreeItem *> kept;
     kept.reserve(all.size());
     // Deepest first, so that no item's children still have children of their own when it lets
@@ -271,6 +278,11 @@ void TakeApart(const QList<QTreeWidgetItem *> &topLevel)
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         QTreeWidgetItem *item = *it;
         static_cast<void>(item->takeChildren());
+        if (auto *held = dynamic_cast<TreeItem *>(item)) {
+            held->heldChildren.clear();
+            held->heldBy = nullptr;
+            held->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        }
         if (auto *plain = dynamic_cast<TreeItem *>(item); plain && AsAFillMakesIt(item))
             kept.push_back(plain);
         else
@@ -344,28 +356,34 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
         item->selectedPicture = 0;
         made.push_back(item);
     }
-    // Each parent takes its children in one step, parents before their children, so that
-    // nothing below a child is walked when it is placed.
+    // A fill leaves every item collapsed, so every parent holds its children back: the view is
+    // given the top level alone, and a month's days when it is expanded.
     QVector<QList<QTreeWidgetItem *>> children(rows.size());
+    QVector<QVector<int>> childRows(rows.size());
     QList<QTreeWidgetItem *> topLevel;
+    QVector<int> topRows;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const int parent = rows[r].parentRow;
-        (parent >= 0 && parent < r ? children[parent] : topLevel).push_back(made[r]);
+        if (parent >= 0 && parent < r) {
+            children[parent].push_back(made[r]);
+            childRows[parent].push_back(int(r));
+        } else {
+            topLevel.push_back(made[r]);
+            topRows.push_back(int(r));
+        }
     }
     for (qsizetype r = 0; r < rows.size(); ++r)
         if (!children[r].isEmpty())
-            made[r]->addChildren(children[r]);
+            TreeWidget::holdChildren(made[r], children[r]);
     QVector<QTreeWidgetItem *> order;
     order.reserve(made.size());
-    QVector<QTreeWidgetItem *> stack;
-    for (auto it = topLevel.crbegin(); it != topLevel.crend(); ++it)
-        stack.push_back(*it);
+    QVector<int> stack(topRows.crbegin(), topRows.crend());
     while (!stack.isEmpty()) {
-        QTreeWidgetItem *item = stack.takeLast();
-        static_cast<TreeItem *>(item)->position = int(order.size());
-        order.push_back(item);
-        for (int c = item->childCount() - 1; c >= 0; --c)
-            stack.push_back(item->child(c));
+        const int r = stack.takeLast();
+        made[r]->position = int(order.size());
+        order.push_back(made[r]);
+        for (auto it = childRows[r].crbegin(); it != childRows[r].crend(); ++it)
+            stack.push_back(*it);
     }
 
     QList<QTreeWidgetItem *> old;

@@ -733,6 +733,65 @@ TreeWidget::TreeWidget(QWidget *parent) : WidgetUnit<QTreeWidget>(parent)
     setIndentation(16);
     header()->setStretchLastSection(true);
     ApplyClassicTreeLook(this);
+    // Connected before any handler of the window's, so that they see the children in the view.
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { showChildren(item); });
+}
+
+TreeItem::~TreeItem()
+{
+    qDeleteAll(heldChildren);
+}
+
+QTreeWidgetItem *TreeWidget::parentOf(const QTreeWidgetItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (QTreeWidgetItem *parent = item->parent())
+        return parent;
+    return static_cast<const TreeItem *>(item)->heldBy;
+}
+
+int TreeWidget::childCountOf(const QTreeWidgetItem *item)
+{
+    return int(item->childCount() + static_cast<const TreeItem *>(item)->heldChildren.size());
+}
+
+QTreeWidgetItem *TreeWidget::childOf(const QTreeWidgetItem *item, int index)
+{
+    // An item holds its children back only while it has none in the view.
+    const QList<QTreeWidgetItem *> &held = static_cast<const TreeItem *>(item)->heldChildren;
+    return held.isEmpty() ? item->child(index) : held.value(index);
+}
+
+void TreeWidget::holdChildren(TreeItem *item, const QList<QTreeWidgetItem *> &children)
+{
+    item->heldChildren = children;
+    for (QTreeWidgetItem *child : children)
+        static_cast<TreeItem *>(child)->heldBy = item;
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+}
+
+void TreeWidget::showChildren(QTreeWidgetItem *item)
+{
+    auto *holder = static_cast<TreeItem *>(item);
+    if (!holder || holder->heldChildren.isEmpty())
+        return;
+    const QList<QTreeWidgetItem *> children = std::exchange(holder->heldChildren, {});
+    for (QTreeWidgetItem *child : children)
+        static_cast<TreeItem *>(child)->heldBy = nullptr;
+    // Inserting rows makes neither a current item nor a selection change.
+    const QSignalBlocker blocker(this);
+    holder->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    holder->addChildren(children);
+}
+
+void TreeWidget::bringIntoView(QTreeWidgetItem *item)
+{
+    QVector<QTreeWidgetItem *> above;
+    for (QTreeWidgetItem *p = parentOf(item); p; p = parentOf(p))
+        above.push_back(p);
+    for (auto it = above.crbegin(); it != above.crend(); ++it)
+        showChildren(*it);
 }
 
 QVariant TreeItem::data(int column, int role) const
@@ -807,7 +866,9 @@ QVariant TreeWidget::get(Prop p)
 bool TreeWidget::set(Prop p, const QVariant &v)
 {
     if (p == Prop::CurrentIndex) {
-        setCurrentItem(itemAt(v.toInt()));
+        QTreeWidgetItem *item = itemAt(v.toInt());
+        bringIntoView(item);
+        setCurrentItem(item);
         return true;
     }
     return UnitBase::set(p, v);

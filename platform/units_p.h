@@ -193,12 +193,17 @@ public:
         : text(itemText), value(itemValue), picture(itemPicture), selectedPicture(itemSelectedPicture)
     {
     }
+    ~TreeItem() override;
     QVariant data(int column, int role) const override;
     QString text;
     int value = 0;
     int picture = 0;
     int selectedPicture = 0;
     mutable int position = -1;
+    // Children the view has not been given yet (TreeWidget::showChildren): their parent() is
+    // null and heldBy names this item.
+    QList<QTreeWidgetItem *> heldChildren;
+    TreeItem *heldBy = nullptr;
 };
 
 class TreeWidget : public WidgetUnit<QTreeWidget> {
@@ -221,6 +226,18 @@ public:
         order = std::move(items);
         positionsValid_ = true;
     }
+
+    // A collapsed item may hold its children back from the view until it is expanded or one of
+    // them is chosen: a fill then hands the view only the top level, and the view walks no row
+    // it does not show. These see held children as the item's own.
+    static QTreeWidgetItem *parentOf(const QTreeWidgetItem *item);
+    static int childCountOf(const QTreeWidgetItem *item);
+    static QTreeWidgetItem *childOf(const QTreeWidgetItem *item, int index);
+    // Gives an item not yet in the view children to hold back; it shows a + meanwhile.
+    static void holdChildren(TreeItem *item, const QList<QTreeWidgetItem *> &children);
+    // Hands the item's held children to the view, and those of every item above it.
+    void showChildren(QTreeWidgetItem *item);
+    void bringIntoView(QTreeWidgetItem *item);
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

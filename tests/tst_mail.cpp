@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "support/smtp_test_server.h"
 #include "support/testenv.h"
+#include "support/widgets.h"
 #include "windows/cover_window.h"
 #include "windows/main_window.h"
 
@@ -460,7 +461,7 @@ private Q_SLOTS:
             if (w->objectName() == MainWindowName)
                 tree = w->findChild<QTreeWidget *>(u"树型框1"_qs);
         QVERIFY(tree);
-        tree->expandAll();
+        testenv::ExpandEveryItem(tree);
 
         // Real boxes, answered by a click on their OK button.
         SetMessageBoxResponder({});

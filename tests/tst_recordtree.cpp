@@ -11,10 +11,12 @@
 #include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/units_p.h"
 #include "platform/window.h"
 #include "settings/database_password.h"
 #include "settings/settings_file.h"
 #include "support/testenv.h"
+#include "support/widgets.h"
 #include "windows/cover_window.h"
 #include "windows/main_window.h"
 
@@ -23,6 +25,7 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QProcess>
+#include <QSet>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -123,7 +126,7 @@ QTreeView *TreeView()
     return nullptr;
 }
 
-// The view's items in the tree's index order (depth-first, collapsed ones included).
+// The rows the view holds, depth-first, those under collapsed items included.
 QVector<QModelIndex> InIndexOrder(const QAbstractItemModel *model, const QModelIndex &parent = {})
 {
     QVector<QModelIndex> out;
@@ -372,15 +375,17 @@ private Q_SLOTS:
                 continue;
             case u'E': {
                 // The first item with children that is not expanded yet.
-                const QVector<QModelIndex> order = InIndexOrder(TreeView()->model());
-                QCOMPARE(order.size(), GetTreeItemCount(Tree));
+                auto *view = static_cast<platform::TreeWidget *>(TreeView());
+                QSet<int> parents;
+                for (int i = 0; i < GetTreeItemCount(Tree); ++i)
+                    parents.insert(GetTreeParentItem(Tree, i));
                 int item = -1;
-                for (int i = 0; i < order.size() && item < 0; ++i)
-                    if (TreeView()->model()->hasChildren(order[i]) && !TreeView()->isExpanded(order[i]))
+                for (int i = 0; i < GetTreeItemCount(Tree) && item < 0; ++i)
+                    if (parents.contains(i) && !view->itemAt(i)->isExpanded())
                         item = i;
                 QVERIFY(item >= 0);
                 QVERIFY(ExpandTreeItem(Tree, item));
-                QVERIFY(TreeView()->isExpanded(order[item]));
+                QVERIFY(view->itemAt(item)->isExpanded());
                 break;
             }
             case u'F':
@@ -419,6 +424,88 @@ private Q_SLOTS:
             PlainRefresh();
             QCOMPARE(left, Pictures());
         }
+    }
+
+    // After a rebuild the view is given the months alone, each with its +; an item's children
+    // reach it when the item is opened, whichever way the user opens it, or when one of them is
+    // chosen, and every item the view holds stands under its parent in the tree's order.
+    void heldChildrenReachTheViewWhenOpened_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"click on +", "Right key", "* key", "ExpandTreeItem", "choose the deepest"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+
+    void heldChildrenReachTheViewWhenOpened()
+    {
+        QFETCH(QString, way);
+        StoreChains();
+        LoadRecordTree();
+        waitForRebuilds();
+        auto *view = static_cast<platform::TreeWidget *>(TreeView());
+        QVERIFY(view);
+        const QAbstractItemModel *model = view->model();
+        QCOMPARE(model->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(model->rowCount(model->index(row, 0)), 0);
+            QVERIFY(model->hasChildren(model->index(row, 0)));
+        }
+
+        // The second month: 16 items from index 16, its deepest (depth 6) at 31.
+        constexpr int month = 16, deepest = 31;
+        QTreeWidgetItem *monthItem = view->itemAt(month);
+        QCOMPARE(monthItem, view->topLevelItem(1));
+        const QRect row = view->visualItemRect(monthItem);
+        if (way == u"click on +"_qs) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              QPoint(row.left() - view->indentation() / 2, row.center().y()));
+        } else if (way == u"Right key"_qs || way == u"* key"_qs) {
+            view->setCurrentItem(monthItem);
+            QTest::keyClick(view, way == u"Right key"_qs ? Qt::Key_Right : Qt::Key_Asterisk);
+        } else if (way == u"ExpandTreeItem"_qs) {
+            QVERIFY(ExpandTreeItem(Tree, month));
+        } else {
+            Tree.setCurrentIndex(deepest);
+            QCOMPARE(view->currentItem(), view->itemAt(deepest));
+            QCOMPARE(Tree.currentIndex(), deepest);
+        }
+        waitForRebuilds();
+
+        QVector<int> shown;
+        QList<QTreeWidgetItem *> items;
+        for (int i = view->topLevelItemCount() - 1; i >= 0; --i)
+            items << view->topLevelItem(i);
+        while (!items.isEmpty()) {
+            QTreeWidgetItem *item = items.takeLast();
+            const int index = view->indexOf(item);
+            QVERIFY(index >= 0);
+            QCOMPARE(GetTreeParentItem(Tree, index), item->parent() ? view->indexOf(item->parent()) : -1);
+            QCOMPARE(item->text(0), GetTreeItemText(Tree, index));
+            shown << index;
+            for (int c = item->childCount() - 1; c >= 0; --c)
+                items << item->child(c);
+        }
+        QVERIFY(std::is_sorted(shown.cbegin(), shown.cend()));
+        QSet<int> expected{0, month, 32};
+        if (way == u"* key"_qs) {
+            for (int i = month; i < 32; ++i)
+                expected.insert(i);
+        } else if (way == u"choose the deepest"_qs) {
+            for (int i = deepest; i >= 0; i = GetTreeParentItem(Tree, i))
+                for (int j = 0; j < GetTreeItemCount(Tree); ++j)
+                    if (GetTreeParentItem(Tree, j) == GetTreeParentItem(Tree, i))
+                        expected.insert(j);
+        } else {
+            for (int j = 0; j < GetTreeItemCount(Tree); ++j)
+                if (GetTreeParentItem(Tree, j) == month)
+                    expected.insert(j);
+        }
+        QVERIFY2(QSet<int>(shown.cbegin(), shown.cend()).contains(expected), qPrintable(way));
+        if (way != u"choose the deepest"_qs)
+            QVERIFY(monthItem->isExpanded());
+        if (way == u"* key"_qs)
+            for (int i = month; i < 32; ++i)
+                QVERIFY(view->itemAt(i)->isExpanded() || view->itemAt(i)->childCount() == 0);
     }
 
     // Every row has the height of the first, whatever picture, weight or text it holds, so the
@@ -681,7 +768,10 @@ private Q_SLOTS:
                 again[i] += u' ' + GetTreeItemText(Tree, i);
             QCOMPARE(again, plain);
             QCOMPARE(Pictures(), QVector<int>(plain.size(), 0));
-            for (const QModelIndex &index : InIndexOrder(TreeView()->model()))
+            testenv::ExpandEveryItem(static_cast<QTreeWidget *>(TreeView()));
+            const QVector<QModelIndex> shown = InIndexOrder(TreeView()->model());
+            QCOMPARE(shown.size(), GetTreeItemCount(Tree));
+            for (const QModelIndex &index : shown)
                 QVERIFY(!index.data(Qt::FontRole).isValid());
             RefreshTreeImages(0);
         }
@@ -799,7 +889,7 @@ private Q_SLOTS:
         rightClick(0);
         waitForRebuilds();
         QCOMPARE(Shape(), (QStringList{u"1:0"_qs, u"2:1"_qs, u"2:2"_qs}));
-        tree->expandAll();
+        testenv::ExpandEveryItem(tree);
         Main(u"编辑框1_工作情况"_qs).setContent(u"浇筑混凝土"_qs);
         menuChoice_.clear();
         rightClick(2);

@@ -170,7 +170,7 @@ class X11ReentryTest : public QObject {
         }
         LoadRecordTree();
         QCOMPARE(GetTreeItemCount(Tree), days + 1);
-        TreeWidget()->expandAll();
+        testenv::ExpandEveryItem(TreeWidget());
     }
 
     // The test server, a month of two days and day 1 chosen; skips without the server.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace testenv {
@@ -28,6 +29,21 @@ inline QWidget *UnitWidget(const QString &window, const QString &unit)
         if (!panel || !panel->isAncestorOf(child))
             return child;
     return nullptr;
+}
+
+// Expands every item the way a user does, one at a time: a collapsed item hands the view its
+// children only when it is expanded, and QTreeView::expandAll expands only the rows it has.
+inline void ExpandEveryItem(QTreeWidget *tree)
+{
+    QList<QTreeWidgetItem *> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        items << tree->topLevelItem(i);
+    while (!items.isEmpty()) {
+        QTreeWidgetItem *item = items.takeFirst();
+        item->setExpanded(true);
+        for (int c = 0; c < item->childCount(); ++c)
+            items << item->child(c);
+    }
 }
 
 } // namespace testenv
