@@ -154,7 +154,7 @@ class X11ReentryTest : public QObject {
     }
 
     // A month of `days` days with ids from 1, and the mail settings of the test server.
-    void storeBook(int days)
+    void storeBook(int days, bool expand = true)
     {
         QVERIFY(testenv::WriteMailSettings(u"滨江大桥工程"_qs, u"127.0.0.1"_qs));
         {
@@ -170,7 +170,8 @@ class X11ReentryTest : public QObject {
         }
         LoadRecordTree();
         QCOMPARE(GetTreeItemCount(Tree), days + 1);
-        testenv::ExpandEveryItem(TreeWidget());
+        if (expand)
+            testenv::ExpandEveryItem(TreeWidget());
     }
 
     // The test server, a month of two days and day 1 chosen; skips without the server.
@@ -226,6 +227,26 @@ private Q_SLOTS:
         WaitForWorkers();
         CloseAllDatabases();
         FreeGlobalsAtExit();
+    }
+
+    // A double click on a collapsed month opens it with its days in the view, though a
+    // rebuild hands the view the months alone; the first click's choice of the month runs
+    // its handler in between.
+    void doubleClickOpensACollapsedMonth()
+    {
+        storeBook(3, false);
+        QTreeWidget *tree = TreeWidget();
+        QTreeWidgetItem *month = tree->topLevelItem(0);
+        QCOMPARE(month->childCount(), 0);
+        QVERIFY(!month->isExpanded());
+        const QRect rect = tree->visualItemRect(month);
+        const QPoint at = tree->viewport()->mapToGlobal(QPoint(rect.left() + 30, rect.center().y()));
+        QVERIFY(XdoTool(PointerAt(at) + QStringList{u"click"_qs, u"--repeat"_qs, u"2"_qs, u"1"_qs}));
+        QVERIFY(QTest::qWaitFor([&] { return month->isExpanded(); }, 5000));
+        QCOMPARE(month->childCount(), 3);
+        for (int day = 0; day < 3; ++day)
+            QCOMPARE(month->child(day)->text(0), GetTreeItemText(Tree, day + 1));
+        QCOMPARE(Tree.currentIndex(), 0);
     }
 
     // Every click on 保存 ends with its own line, the second of a double click included, and
