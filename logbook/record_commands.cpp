@@ -48,7 +48,7 @@ bool RecordExists(int key)
 {
     RecordDatabaseLock lock;
     GoToFirstRecord();
-    return FindRecord([key] { return ReadField(7).toInt() == key; });
+    return FindRecordWithNumber(7, key);
 }
 
 QString DateOfPicker()

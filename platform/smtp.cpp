@@ -1,11 +1,11 @@
 #include "platform/smtp.h"
 
+#include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -439,13 +439,10 @@ void ClearMailAttachments()
 
 bool AddMailAttachment(const QString &path)
 {
-    QFile file(NativePath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = ReadBytesOfFile(path);
+    if (!bytes)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    AddMailAttachmentBytes(QFileInfo(file.fileName()).fileName(), bytes);
+    AddMailAttachmentBytes(QFileInfo(NativePath(path)).fileName(), *bytes);
     return true;
 }
 

@@ -278,12 +278,13 @@ void TakeApart(const QList<QTreeWidgetItem *> &topLevel)
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         QTreeWidgetItem *item = *it;
         static_cast<void>(item->takeChildren());
-        if (auto *held = dynamic_cast<TreeItem *>(item)) {
-            held->heldChildren.clear();
-            held->heldBy = nullptr;
-            held->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        auto *plain = dynamic_cast<TreeItem *>(item);
+        if (plain) {
+            plain->heldChildren.clear();
+            plain->heldBy = nullptr;
+            plain->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
         }
-        if (auto *plain = dynamic_cast<TreeItem *>(item); plain && AsAFillMakesIt(item))
+        if (plain && AsAFillMakesIt(item))
             kept.push_back(plain);
         else
             delete item;
@@ -359,30 +360,22 @@ bool FillTree(const Unit &tree, const QVector<TreeFillRow> &rows)
     // A fill leaves every item collapsed, so every parent holds its children back: the view is
     // given the top level alone, and a month's days when it is expanded.
     QVector<QList<QTreeWidgetItem *>> children(rows.size());
-    QVector<QVector<int>> childRows(rows.size());
     QList<QTreeWidgetItem *> topLevel;
-    QVector<int> topRows;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const int parent = rows[r].parentRow;
-        if (parent >= 0 && parent < r) {
-            children[parent].push_back(made[r]);
-            childRows[parent].push_back(int(r));
-        } else {
-            topLevel.push_back(made[r]);
-            topRows.push_back(int(r));
-        }
+        (parent >= 0 && parent < r ? children[parent] : topLevel).push_back(made[r]);
     }
     for (qsizetype r = 0; r < rows.size(); ++r)
         if (!children[r].isEmpty())
             TreeWidget::holdChildren(made[r], children[r]);
     QVector<QTreeWidgetItem *> order;
     order.reserve(made.size());
-    QVector<int> stack(topRows.crbegin(), topRows.crend());
+    QVector<QTreeWidgetItem *> stack(topLevel.crbegin(), topLevel.crend());
     while (!stack.isEmpty()) {
-        const int r = stack.takeLast();
-        made[r]->position = int(order.size());
-        order.push_back(made[r]);
-        for (auto it = childRows[r].crbegin(); it != childRows[r].crend(); ++it)
+        auto *item = static_cast<TreeItem *>(stack.takeLast());
+        item->position = int(order.size());
+        order.push_back(item);
+        for (auto it = item->heldChildren.crbegin(); it != item->heldChildren.crend(); ++it)
             stack.push_back(*it);
     }
 

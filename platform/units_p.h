@@ -235,8 +235,9 @@ public:
     static QTreeWidgetItem *childOf(const QTreeWidgetItem *item, int index);
     // Gives an item not yet in the view children to hold back; it shows a + meanwhile.
     static void holdChildren(TreeItem *item, const QList<QTreeWidgetItem *> &children);
-    // Hands the item's held children to the view, and those of every item above it.
+    // Hands the item's held children to the view.
     void showChildren(QTreeWidgetItem *item);
+    // Hands the view the held children of every item above this one, so that it holds the item.
     void bringIntoView(QTreeWidgetItem *item);
 
 protected:

@@ -80,7 +80,7 @@ void OnCloseClicked()
     CommandTurn().Run([] {
         if (ShowMessageBox(u"确定关闭本软件？"_qs, 1, u"关闭软件"_qs, MainWindowName) != MsgOk)
             return;
-        CommandTurn().DropQueued(true);
+        // Clicks queued during the slide are dropped by the close itself.
         OnBookSlideOutTick();
         Delay(SlideOutWaitMs);
         WindowWipeOut();
